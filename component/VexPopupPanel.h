@@ -1,0 +1,152 @@
+// A container widget that pops up, children and all, as a drop-down window.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+/*!
+    The veto handler of a popup hide: called with the object that raises the
+    event and a flag that holds \c true on entry. Set the flag to \c false to
+    keep the popup. An empty function means there is no handler.
+*/
+using TOnBeforeHideEvent = std::function<void(QObject *Sender, bool &Accept)>;
+
+class TVexCustomPopupPanel;
+
+/*!
+    The borderless top-level window that hosts a panel for one popup.
+
+    Created by TVexCustomPopupPanel::Popup() and never reused. Its QObject
+    parent is the window the panel came from, so it dies with that window at
+    the latest; normally it is released with deleteLater() after a granted
+    hide. It knows nothing of the panel: whatever asks it to go away only calls
+    DoHide(), and the installed handler decides and does the hiding.
+
+    On X11 the window is a transient tool window of its owner (kept above it by
+    the window manager), typed as a drop-down menu so that a compositing
+    manager gives it a shadow, and has no task-bar entry.
+*/
+class TRootVexPopUpPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /*!
+        Creates the host, hidden, with its native window already made.
+        \a ADrawBorder gives it a 1-pixel frame: the client area is then
+        2 pixels narrower and lower than the window. \a owner is the window
+        that keeps the host above itself and destroys it with itself.
+    */
+    TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner);
+
+    /*!
+        The hide request. Calls the installed handler with this host as
+        Sender and \a Accept passed on; without a handler nothing happens and
+        \a Accept is left as it is. The host never hides itself here.
+    */
+    void DoHide(bool &Accept);
+
+    //! Where the client area starts: the panel's place while popped up.
+    QPoint clientOrigin() const { return contentsRect().topLeft(); }
+
+protected:
+    //! Raises the host on top when it becomes active; never moves or sizes it.
+    void FormActivate();
+
+    bool event(QEvent *e) override;
+
+private:
+    friend class TVexCustomPopupPanel;
+
+    void CreateParams();
+
+    TOnBeforeHideEvent FOnHideRequest;
+    const bool FDrawBorder;
+    QPointer<QWidget> FOldParent;
+    QWidget *FBorder = nullptr;
+};
+
+/*!
+    The popup panel: a container whose children make a composite drop-down
+    menu. All the behaviour lives here; TVexPopupPanel publishes it.
+
+    At run time the panel starts hidden, at 0,0 and 100 x 100, and takes the
+    focus by Tab. Popup() moves it into a new TRootVexPopUpPanel at a screen
+    point; a granted hide request makes it invisible and moves it back into the
+    parent it came from, at 0,0 there (its earlier position is not restored).
+    Its colour and font always follow its present parent: the host's (Base
+    colour, the application font) while popped up, its form's when at home.
+
+    Ownership: at home the panel belongs to its parent widget. While popped up
+    its QObject parent is the host, which the panel's old window owns, so
+    destroying that window destroys host and panel together.
+*/
+class TVexCustomPopupPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TVexCustomPopupPanel(QWidget *parent = nullptr);
+
+    /*!
+        Pops the panel up with the host's top-left corner at the screen point
+        \a P, the host's outer size being the panel's present size; shows and
+        activates the host, which gives the panel the focus.
+
+        Returns \c false and changes nothing when the panel is already popped
+        up, or when it has no parent widget (then it also warns, in the
+        category \c vex.popuppanel, "Control '<objectName>' has no parent
+        window").
+    */
+    bool Popup(const QPoint &P);
+
+    //! The host of the current popup, or null when the panel is at home.
+    TRootVexPopUpPanel *rootPanel() const;
+
+protected:
+    /*!
+        Whether the host gets a 1-pixel frame. Default \c true. A change takes
+        effect at the next Popup().
+    */
+    bool DrawBorder() const { return FDrawBorder; }
+    void SetDrawBorder(bool value);
+
+    /*!
+        The component user's veto, asked before every hide with this panel as
+        Sender. Default: none, so every hide request is granted.
+    */
+    TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
+    void SetOnBeforeHide(TOnBeforeHideEvent handler) { FOnBeforeHide = std::move(handler); }
+
+    /*!
+        The handler installed on the host: asks OnBeforeHide, and when
+        \a Accept is still \c true takes the panel home and hides and
+        releases the host. It never changes \a Accept itself.
+    */
+    void RootHideRequest(QObject *Sender, bool &Accept);
+
+private:
+    QPointer<TRootVexPopUpPanel> FRootPanel;
+    TOnBeforeHideEvent FOnBeforeHide;
+    bool FDrawBorder = true;
+};
+
+/*!
+    The popup panel as forms and Qt Designer use it: publishes DrawBorder and
+    OnBeforeHide and adds no behaviour.
+*/
+class TVexPopupPanel : public TVexCustomPopupPanel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
+
+public:
+    using TVexCustomPopupPanel::TVexCustomPopupPanel;
+
+    using TVexCustomPopupPanel::DrawBorder;
+    using TVexCustomPopupPanel::SetDrawBorder;
+    using TVexCustomPopupPanel::OnBeforeHide;
+    using TVexCustomPopupPanel::SetOnBeforeHide;
+};

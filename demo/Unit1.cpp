@@ -1,0 +1,25 @@
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+#include <QScreen>
+#include <QStyle>
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    // A form file stores point sizes only; the form's font is 11 pixels high.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->geometry()));
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click()
+{
+    ui->VexPopupPanel1->Popup(ui->Button1->mapToGlobal(QPoint(0, ui->Button1->height())));
+}
