@@ -56,8 +56,9 @@ void TRootVexPopUpPanel::CreateParams()
     setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
+    // The offscreen platform answers to the X11 interface too, without a connection.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     xcb_connection_t *c = x11->connection();
     const auto wid = xcb_window_t(internalWinId());
@@ -162,10 +163,14 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
         return;
 
     TRootVexPopUpPanel *root = FRootPanel;
+    const bool wasActive = root->isActiveWindow();
     hide();
     setParent(root->FOldParent);
     move(0, 0);
     root->hide();
+    // Without a window manager nobody else gives the focus back to the form.
+    if (wasActive && parentWidget())
+        parentWidget()->activateWindow();
     // The request runs inside one of the host's own handlers.
     root->deleteLater();
 }

@@ -1,0 +1,326 @@
+// The panel's logic: construction, Popup, the hide path, colour and font.
+// Runs on any platform; the offscreen one in CI.
+#include "VexPopupPanel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+QList<TRootVexPopUpPanel *> hosts()
+{
+    QList<TRootVexPopUpPanel *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *host = qobject_cast<TRootVexPopUpPanel *>(w))
+            found << host;
+    return found;
+}
+
+// Lets deferred deletions run, as the event loop does after a handler returns.
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A form with a panel holding one label, shown and active.
+struct Form
+{
+    QWidget window;
+    TVexPopupPanel *panel;
+    QLabel *label;
+
+    Form()
+    {
+        window.setGeometry(100, 100, 300, 200);
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(11);
+        window.setFont(f);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, Qt::darkCyan);
+        window.setPalette(pal);
+        panel = new TVexPopupPanel(&window);
+        panel->setObjectName(QStringLiteral("VexPopupPanel1"));
+        panel->setGeometry(127, 8, 160, 120);
+        label = new QLabel(QStringLiteral("Label1"), panel);
+        label->move(16, 16);
+        window.show();
+        window.activateWindow();
+    }
+    ~Form() { flushDeferredDeletes(); }
+
+    // Pops up and waits until the host is the active window.
+    TRootVexPopUpPanel *popup(QPoint at = {400, 300})
+    {
+        if (!panel->Popup(at))
+            return nullptr;
+        TRootVexPopUpPanel *host = panel->rootPanel();
+        if (!QTest::qWaitForWindowActive(host))
+            return nullptr;
+        return host;
+    }
+};
+
+bool requestHide(TRootVexPopUpPanel *host)
+{
+    bool accept = true;
+    host->DoHide(accept);
+    return accept;
+}
+
+} // namespace
+
+class tst_PopupPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(hosts().isEmpty()); }
+
+    void constructionAtRunTime();
+    void popupMovesPanelIntoNewActiveHost();
+    void popupBorder_data();
+    void popupBorder();
+    void drawBorderChangeWaitsForNextPopup();
+    void hideRequestWithoutHandlerChangesNothing();
+    void vetoKeepsEverything();
+    void grantedHideTakesPanelHomeAndReleasesHostLater();
+    void colourAndFontFollowTheParent();
+    void popupRefused_data();
+    void popupRefused();
+};
+
+void tst_PopupPanel::constructionAtRunTime()
+{
+    QWidget window;
+    auto *panel = new TVexPopupPanel(&window);
+    QCOMPARE(panel->geometry(), QRect(0, 0, 100, 100));
+    QCOMPARE(panel->focusPolicy(), Qt::TabFocus);
+    QVERIFY(panel->DrawBorder());
+    QVERIFY(!panel->OnBeforeHide());
+    QVERIFY(!panel->rootPanel());
+
+    // A form's stored geometry is applied after construction and wins.
+    panel->setGeometry(127, 8, 361, 369);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(panel->geometry(), QRect(127, 8, 361, 369));
+    QCOMPARE(panel->property("DrawBorder"), QVariant(true));
+}
+
+void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
+{
+    Form form;
+    QPointer<TRootVexPopUpPanel> first = form.popup({321, 234});
+    QVERIFY(first);
+    QCOMPARE(first->geometry(), QRect(321, 234, 160, 120));
+    QCOMPARE(first->parentWidget(), &form.window);
+    QVERIFY(first->isWindow());
+    QCOMPARE(form.panel->parentWidget(), first.data());
+    QCOMPARE(form.panel->pos(), first->clientOrigin());
+    QVERIFY(form.panel->isVisible());
+    QCOMPARE(QApplication::activeWindow(), first.data());
+    QTRY_COMPARE(QApplication::focusWidget(), form.panel);
+    QCOMPARE(hosts().size(), 1);
+
+    // The host takes the size the panel has at Popup time, and keeps it.
+    QVERIFY(requestHide(first));
+    form.panel->resize(200, 150);
+    QPointer<TRootVexPopUpPanel> second = form.popup({-50, -40});
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(second->geometry(), QRect(-50, -40, 200, 150));
+    form.panel->resize(80, 60);
+    QCOMPARE(second->size(), QSize(200, 150));
+    flushDeferredDeletes();
+    QVERIFY(!first);
+    QVERIFY(second);
+    QVERIFY(requestHide(second));
+}
+
+void tst_PopupPanel::popupBorder_data()
+{
+    QTest::addColumn<bool>("drawBorder");
+    QTest::addColumn<QPoint>("clientOrigin");
+    QTest::newRow("border") << true << QPoint(1, 1);
+    QTest::newRow("no border") << false << QPoint(0, 0);
+}
+
+void tst_PopupPanel::popupBorder()
+{
+    QFETCH(bool, drawBorder);
+    QFETCH(QPoint, clientOrigin);
+
+    Form form;
+    // The panel paints a colour of its own so that the frame is told apart.
+    form.panel->setAutoFillBackground(true);
+    QPalette pal = form.panel->palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    form.panel->setPalette(pal);
+    form.panel->SetDrawBorder(drawBorder);
+
+    TRootVexPopUpPanel *host = form.popup();
+    QVERIFY(host);
+    QCOMPARE(host->size(), form.panel->size());
+    QCOMPARE(form.panel->pos(), clientOrigin);
+    QCOMPARE(host->contentsRect().size(), host->size() - QSize(2, 2) * (drawBorder ? 1 : 0));
+
+    const QImage image = host->grab().toImage();
+    const int w = image.width() - 1, h = image.height() - 1;
+    const QColor frame = host->palette().color(QPalette::WindowText);
+    for (QPoint edge : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(w, h / 2), QPoint(w / 2, h), QPoint(0, h)}) {
+        const QColor seen = image.pixelColor(edge);
+        QCOMPARE(seen, drawBorder ? frame : QColor(Qt::red));
+    }
+    QCOMPARE(image.pixelColor(w / 2, h / 2), QColor(Qt::red));
+    // The frame also covers the panel's second-to-last column and row.
+    QCOMPARE(image.pixelColor(w - 1, h - 1), QColor(Qt::red));
+    QVERIFY(requestHide(host));
+}
+
+void tst_PopupPanel::drawBorderChangeWaitsForNextPopup()
+{
+    Form form;
+    TRootVexPopUpPanel *host = form.popup();
+    QVERIFY(host);
+    form.panel->SetDrawBorder(false);
+    QCOMPARE(form.panel->pos(), QPoint(1, 1));
+    QCOMPARE(host->contentsRect(), host->rect().adjusted(1, 1, -1, -1));
+    QVERIFY(requestHide(host));
+
+    host = form.popup();
+    QVERIFY(host);
+    QCOMPARE(form.panel->pos(), QPoint(0, 0));
+    QCOMPARE(host->contentsRect(), host->rect());
+    QVERIFY(requestHide(host));
+}
+
+void tst_PopupPanel::hideRequestWithoutHandlerChangesNothing()
+{
+    QWidget owner;
+    TRootVexPopUpPanel host(true, &owner);
+    for (bool in : {true, false}) {
+        bool accept = in;
+        host.DoHide(accept);
+        QCOMPARE(accept, in);
+    }
+    QVERIFY(!host.isVisible());
+}
+
+void tst_PopupPanel::vetoKeepsEverything()
+{
+    Form form;
+    QList<QObject *> senders;
+    form.panel->SetOnBeforeHide([&](QObject *Sender, bool &Accept) {
+        senders << Sender;
+        QVERIFY(Accept);
+        Accept = false;
+    });
+    QPointer<TRootVexPopUpPanel> host = form.popup();
+    QVERIFY(host);
+    const QRect geometry = host->geometry();
+
+    QVERIFY(!requestHide(host));
+    QCOMPARE(senders, QList<QObject *>{form.panel});
+    flushDeferredDeletes();
+    QVERIFY(host);
+    QVERIFY(host->isVisible());
+    QCOMPARE(host->geometry(), geometry);
+    QCOMPARE(form.panel->rootPanel(), host.data());
+    QVERIFY(form.panel->isVisible());
+    QCOMPARE(form.panel->pos(), host->clientOrigin());
+
+    form.panel->SetOnBeforeHide({});
+    QVERIFY(requestHide(host));
+}
+
+void tst_PopupPanel::grantedHideTakesPanelHomeAndReleasesHostLater()
+{
+    Form form;
+    int calls = 0;
+    form.panel->SetOnBeforeHide([&](QObject *Sender, bool &Accept) {
+        ++calls;
+        QCOMPARE(Sender, form.panel);
+        QVERIFY(Accept);
+    });
+    QPointer<TRootVexPopUpPanel> host = form.popup();
+    QVERIFY(host);
+
+    QVERIFY(requestHide(host));
+    QCOMPARE(calls, 1);
+    QCOMPARE(form.panel->parentWidget(), &form.window);
+    QCOMPARE(form.panel->pos(), QPoint(0, 0)); // the earlier position is not restored
+    QVERIFY(!form.panel->isVisible());
+    QVERIFY(form.panel->isHidden());
+    QCOMPARE(form.label->parentWidget(), form.panel);
+    QVERIFY(!form.panel->rootPanel());
+    // Released, not destroyed: the request came from inside the host.
+    QVERIFY(host);
+    QVERIFY(!host->isVisible());
+    QVERIFY(host->children().indexOf(form.panel) < 0);
+    flushDeferredDeletes();
+    QVERIFY(!host);
+    QTRY_COMPARE(QApplication::activeWindow(), &form.window);
+}
+
+void tst_PopupPanel::colourAndFontFollowTheParent()
+{
+    Form form;
+    const QFont formFont = form.window.font();
+    const QColor formColour = form.window.palette().color(QPalette::Window);
+    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
+        QCOMPARE(w->font(), formFont);
+        QCOMPARE(w->palette().color(QPalette::Window), formColour);
+    }
+
+    TRootVexPopUpPanel *host = form.popup();
+    QVERIFY(host);
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    QCOMPARE(host->palette().color(QPalette::Window), base);
+    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
+        QCOMPARE(w->font(), QApplication::font());
+        QCOMPARE(w->palette().color(QPalette::Window), base);
+    }
+
+    QVERIFY(requestHide(host));
+    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
+        QCOMPARE(w->font(), formFont);
+        QCOMPARE(w->palette().color(QPalette::Window), formColour);
+    }
+}
+
+void tst_PopupPanel::popupRefused_data()
+{
+    QTest::addColumn<bool>("orphan");
+    QTest::newRow("already popped up") << false;
+    QTest::newRow("no parent widget") << true;
+}
+
+void tst_PopupPanel::popupRefused()
+{
+    QFETCH(bool, orphan);
+    Form form;
+    if (orphan) {
+        TVexPopupPanel panel;
+        panel.setObjectName(QStringLiteral("Lonely"));
+        QTest::ignoreMessage(QtWarningMsg, "Control 'Lonely' has no parent window");
+        QVERIFY(!panel.Popup({10, 10}));
+        QVERIFY(!panel.rootPanel());
+        QVERIFY(!panel.parentWidget());
+        QVERIFY(!panel.isVisible());
+        QVERIFY(hosts().isEmpty());
+        return;
+    }
+    TRootVexPopUpPanel *host = form.popup({10, 10});
+    QVERIFY(host);
+    QVERIFY(!form.panel->Popup({50, 50}));
+    QCOMPARE(hosts(), QList<TRootVexPopUpPanel *>{host});
+    QCOMPARE(form.panel->rootPanel(), host);
+    QCOMPARE(host->pos(), QPoint(10, 10));
+    QVERIFY(requestHide(host));
+}
+
+QTEST_MAIN(tst_PopupPanel)
+#include "tst_popuppanel.moc"
