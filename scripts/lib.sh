@@ -22,7 +22,10 @@ need_packages() {
     fi
 }
 
-build_tree() {
-    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$root/build" -j"$(nproc)"
+# build_tree_in DIR [CMAKE-ARGS...]
+build_tree_in() {
+    local dir=$1; shift
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
 }
+build_tree() { build_tree_in "$root/build" "$@"; }

@@ -1,0 +1,49 @@
+// The drop shadow, as a compositing manager draws it for menu windows.
+#include "Unit1.h"
+#include "VexPopupPanel.h"
+#include "xtools.h"
+
+#include <QPushButton>
+
+using namespace xtools;
+
+class tst_X11Shadow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shadowOutsideRightAndBottomEdgesOnly();
+};
+
+void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
+{
+    if (!onX11())
+        QSKIP("needs a real X server with a compositor: run through scripts/xsession --compositor");
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *panel = form.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
+    auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
+    click(button->mapToGlobal(button->rect().center()));
+    QTRY_VERIFY(panel->rootPanel() && panel->rootPanel()->isActiveWindow());
+    const QRect host = geometry(panel->rootPanel()->winId());
+    QTRY_COMPARE(geometry(panel->rootPanel()->winId()).size(), QSize(361, 369));
+
+    // Darker next to an edge than a few dozen pixels further out.
+    auto shaded = [](const QImage &shot, QPoint near, QPoint far) {
+        return qGray(shot.pixel(near)) + 10 < qGray(shot.pixel(far));
+    };
+    const int midY = host.center().y(), midX = host.center().x();
+    QImage shot;
+    QTRY_VERIFY((shot = screenshot(), shaded(shot, {host.right() + 3, midY}, {host.right() + 40, midY})));
+    QVERIFY(shaded(shot, {midX, host.bottom() + 3}, {midX, host.bottom() + 40}));
+
+    // The main window gets none: above it is the same background as far away.
+    const QRect frame = form.frameGeometry();
+    QCOMPARE(qGray(shot.pixel(frame.center().x(), frame.top() - 3)), qGray(shot.pixel(frame.center().x(), frame.top() - 40)));
+    QCOMPARE(qGray(shot.pixel(frame.left() - 3, frame.center().y())), qGray(shot.pixel(frame.left() - 40, frame.center().y())));
+    shot.copy(host.adjusted(-300, -150, 60, 60)).save(QDir::current().filePath(QStringLiteral("x11-shadow.png")));
+}
+
+QTEST_MAIN(tst_X11Shadow)
+#include "tst_x11_shadow.moc"

@@ -1,0 +1,75 @@
+// Real input and the window manager's view, for tests on a real X server.
+// Input goes through XTEST (xdotool); window state is read as other X clients
+// see it (xprop, xwininfo), not from Qt.
+#pragma once
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+namespace xtools {
+
+inline QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        qWarning() << program << args << "failed:" << p.readAllStandardError();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+inline QString hex(WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
+
+inline void xdotool(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
+
+inline void click(QPoint global, int button = 1)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+inline void key(const QString &keys) { xdotool({QStringLiteral("key"), keys}); }
+
+//! One property of a window (or of the root window for id 0), as xprop prints it.
+inline QString xprop(WId id, const QString &name)
+{
+    QStringList args = id ? QStringList{QStringLiteral("-id"), hex(id)} : QStringList{QStringLiteral("-root")};
+    return run(QStringLiteral("xprop"), args << name).trimmed();
+}
+
+//! The window ids a property lists, in order.
+inline QList<WId> windows(WId id, const QString &name)
+{
+    QList<WId> ids;
+    const auto matches = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(xprop(id, name));
+    for (auto it = matches; it.hasNext();)
+        ids << it.next().captured(0).toULongLong(nullptr, 16);
+    return ids;
+}
+
+inline WId activeWindow() { return windows(0, QStringLiteral("_NET_ACTIVE_WINDOW")).value(0); }
+
+//! Where the X server has the window: absolute position and size, as xwininfo reports.
+inline QRect geometry(WId id)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(id)});
+    auto value = [&](const char *label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+}
+
+//! The screen as it is shown, through the X server (and the compositor, if any).
+inline QImage screenshot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+inline bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+} // namespace xtools
