@@ -1,6 +1,9 @@
 #include "VexPopupPanel.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -34,6 +37,9 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         FBorder = frame;
     }
     CreateParams();
+
+    FAppState = QGuiApplication::applicationState();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
 }
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
@@ -76,8 +82,15 @@ void TRootVexPopUpPanel::CreateParams()
 
 void TRootVexPopUpPanel::DoHide(bool &Accept)
 {
-    if (FOnHideRequest)
-        FOnHideRequest(this, Accept);
+    if (!FOnHideRequest)
+        return;
+    // One user action, one request: hiding deactivates the host synchronously,
+    // and a veto handler may run a dialog that takes the activation.
+    QPointer<TRootVexPopUpPanel> self(this);
+    FRequesting = true;
+    FOnHideRequest(this, Accept);
+    if (self)
+        FRequesting = false;
 }
 
 void TRootVexPopUpPanel::FormActivate()
@@ -85,11 +98,78 @@ void TRootVexPopUpPanel::FormActivate()
     raise();
 }
 
+// Every trigger comes here. Returns whether the popup stays: refused, and the
+// host not destroyed by the handler.
+bool TRootVexPopUpPanel::raiseHideRequest()
+{
+    QPointer<TRootVexPopUpPanel> self(this);
+    bool Accept = true;
+    DoHide(Accept);
+    return self && !Accept;
+}
+
+void TRootVexPopUpPanel::FormDeactivate()
+{
+    // Losing the whole application is WMActivateApp's request, not a second one.
+    if (!canRequest() || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    QWidget *C = QApplication::activeWindow();
+    if (C == this || (C && C->parent() == this))
+        return;
+    // The host's focus widget survives its deactivation: the one to give back.
+    QPointer<QWidget> focused = focusWidget();
+    if (!raiseHideRequest())
+        return;
+    activateWindow();
+    if (focused)
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
+{
+    e->ignore();
+    if (e->key() != Qt::Key_Escape && e->text() != QLatin1String("\x1b"))
+        return;
+    // Keys go to the focus widget first and only propagate up to the host
+    // when ignored there: those are not typed into the host itself.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus))
+        return;
+    // Consumed: the request may have released the host.
+    e->accept();
+    if (canRequest())
+        raiseHideRequest();
+}
+
+void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
+{
+    const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
+    FAppState = state;
+    if (deactivated && canRequest())
+        raiseHideRequest();
+}
+
+void TRootVexPopUpPanel::keyPressEvent(QKeyEvent *e)
+{
+    FormKeyPress(e);
+}
+
+void TRootVexPopUpPanel::closeEvent(QCloseEvent *e)
+{
+    // Qt's own close would hide the host with the panel still inside it.
+    e->ignore();
+    if (canRequest())
+        raiseHideRequest();
+}
+
 bool TRootVexPopUpPanel::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::WindowActivate:
         FormActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        FormDeactivate();
         break;
     case QEvent::ChildAdded:
         if (FBorder && static_cast<QChildEvent *>(e)->child() != FBorder)
@@ -163,7 +243,9 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
         return;
 
     TRootVexPopUpPanel *root = FRootPanel;
-    const bool wasActive = root->isActiveWindow();
+    // Not when another application took over: that would steal its focus.
+    const bool wasActive =
+        root->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
     hide();
     setParent(root->FOldParent);
     move(0, 0);

@@ -44,7 +44,8 @@ public:
     /*!
         The hide request. Calls the installed handler with this host as
         Sender and \a Accept passed on; without a handler nothing happens and
-        \a Accept is left as it is. The host never hides itself here.
+        \a Accept is left as it is. The host never hides itself here. While
+        the handler runs, the host's own triggers make no further request.
     */
     void DoHide(bool &Accept);
 
@@ -55,17 +56,45 @@ protected:
     //! Raises the host on top when it becomes active; never moves or sizes it.
     void FormActivate();
 
+    /*!
+        Activation moved to another window of this application: a hide
+        request, unless that window is the host or one of its children. After
+        a refusal the host is activated again and the widget that had the
+        focus in it gets it back.
+    */
+    void FormDeactivate();
+
+    /*!
+        Escape typed into the host itself: a hide request. Keys that a
+        focused child ignores and passes up do not count, so while the panel
+        or one of its children has the focus Escape does nothing.
+    */
+    void FormKeyPress(QKeyEvent *e);
+
+    /*!
+        This application lost activation to another one: a hide request. A
+        refusal changes nothing more; becoming active again does nothing.
+    */
+    void WMActivateApp(Qt::ApplicationState state);
+
     bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    //! A close from the window system is a hide request like the others.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     friend class TVexCustomPopupPanel;
 
     void CreateParams();
+    bool canRequest() const { return !FRequesting && isVisible(); }
+    bool raiseHideRequest();
 
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
     QPointer<QWidget> FOldParent;
     QWidget *FBorder = nullptr;
+    bool FRequesting = false;
+    Qt::ApplicationState FAppState;
 };
 
 /*!

@@ -2,7 +2,7 @@
 # then a configured and built tree in build/.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-build_packages=(cmake g++ make pkgconf qt6-base-dev libxcb1-dev fonts-dejavu-core)
+build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-dejavu-core)
 x11_packages=(xvfb openbox xdotool x11-utils wmctrl imagemagick picom)
 
 need_packages() {
