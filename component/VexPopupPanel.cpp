@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QWindow>
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -18,7 +19,7 @@ Q_LOGGING_CATEGORY(lcPopupPanel, "vex.popuppanel")
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     // A tool window with a parent is what Qt's xcb backend marks WM_TRANSIENT_FOR.
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
     // A new form's colour is the window colour; the panel inherits it.
@@ -37,6 +38,7 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         FBorder = frame;
     }
     CreateParams();
+    windowHandle()->setTransientParent(owner->window()->windowHandle());
 
     FAppState = QGuiApplication::applicationState();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);

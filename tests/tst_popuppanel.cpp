@@ -2,6 +2,8 @@
 // Runs on any platform; the offscreen one in CI.
 #include "fixture.h"
 
+#include <QWindow>
+
 class tst_PopupPanel : public QObject
 {
     Q_OBJECT
@@ -47,7 +49,9 @@ void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
     QPointer<TRootVexPopUpPanel> first = form.popup({321, 234});
     QVERIFY(first);
     QCOMPARE(first->geometry(), QRect(321, 234, 160, 120));
-    QCOMPARE(first->parentWidget(), &form.window);
+    // A window of its own, kept above the form by being its transient.
+    QCOMPARE(first->parentWidget(), nullptr);
+    QCOMPARE(first->windowHandle()->transientParent(), form.window.windowHandle());
     QVERIFY(first->isWindow());
     QCOMPARE(form.panel->parentWidget(), first.data());
     QCOMPARE(form.panel->pos(), first->clientOrigin());

@@ -118,7 +118,7 @@ void tst_X11Demo::screenshotShowsTheControls()
     QImage shot;
     auto labelHasText = [&] {
         shot = screenshot();
-        const QRect label = form->findChild<QLabel *>(QStringLiteral("Label1"))->geometry().translated(onScreen.topLeft() + QPoint(1, 1));
+        const QRect label = panel->findChild<QLabel *>(QStringLiteral("Label1"))->geometry().translated(onScreen.topLeft() + QPoint(1, 1));
         int dark = 0;
         for (int y = label.top(); y <= label.bottom(); ++y)
             for (int x = label.left(); x <= label.right(); ++x)

@@ -24,7 +24,7 @@ class tst_X11Dismiss : public QObject
     bool refuse = false;
 
     template<typename T = QWidget>
-    T *child(const char *name) { return form->findChild<T *>(QLatin1String(name)); }
+    T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
     TRootVexPopUpPanel *showMenu()
@@ -67,8 +67,8 @@ void tst_X11Dismiss::initTestCase()
 
     form = new TForm1;
     form->show();
-    panel = child<TVexPopupPanel>("VexPopupPanel1");
-    button = child<QPushButton>("Button1");
+    panel = form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
+    button = form->findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(panel && button);
     panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
         ++calls;
