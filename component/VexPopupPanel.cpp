@@ -90,9 +90,25 @@ void TRootVexPopUpPanel::DoHide(bool &Accept)
     // and a veto handler may run a dialog that takes the activation.
     QPointer<TRootVexPopUpPanel> self(this);
     FRequesting = true;
-    FOnHideRequest(this, Accept);
+    // Called through a copy: the handler may uninstall itself.
+    const TOnBeforeHideEvent handler = FOnHideRequest;
+    handler(this, Accept);
     if (self)
         FRequesting = false;
+}
+
+// The old parent owned what the host holds, and the host lives only for it.
+void TRootVexPopUpPanel::oldParentDestroyed()
+{
+    FOnHideRequest = nullptr;
+    hide();
+    for (QObject *child : children())
+        if (child != FBorder && child->isWidgetType())
+            delete child;
+    if (FRequesting) // never inside one of our own handlers
+        deleteLater();
+    else
+        delete this;
 }
 
 void TRootVexPopUpPanel::FormActivate()
@@ -100,14 +116,22 @@ void TRootVexPopUpPanel::FormActivate()
     raise();
 }
 
-// Every trigger comes here. Returns whether the popup stays: refused, and the
-// host not destroyed by the handler.
-bool TRootVexPopUpPanel::raiseHideRequest()
+// Every trigger comes here. After a refusal the host gets the activation back
+// when asked to, or when the veto handler itself took it away (a dialog).
+void TRootVexPopUpPanel::raiseHideRequest(bool refocus)
 {
     QPointer<TRootVexPopUpPanel> self(this);
+    // The host's focus widget survives its deactivation: the one to give back.
+    QPointer<QWidget> focused = focusWidget();
+    refocus = refocus || isActiveWindow();
     bool Accept = true;
     DoHide(Accept);
-    return self && !Accept;
+    if (!self || Accept || !refocus || isActiveWindow()
+        || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    activateWindow();
+    if (focused)
+        focused->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TRootVexPopUpPanel::FormDeactivate()
@@ -118,13 +142,7 @@ void TRootVexPopUpPanel::FormDeactivate()
     QWidget *C = QApplication::activeWindow();
     if (C == this || (C && C->parent() == this))
         return;
-    // The host's focus widget survives its deactivation: the one to give back.
-    QPointer<QWidget> focused = focusWidget();
-    if (!raiseHideRequest())
-        return;
-    activateWindow();
-    if (focused)
-        focused->setFocus(Qt::ActiveWindowFocusReason);
+    raiseHideRequest(true);
 }
 
 void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
@@ -140,7 +158,7 @@ void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
     // Consumed: the request may have released the host.
     e->accept();
     if (canRequest())
-        raiseHideRequest();
+        raiseHideRequest(false);
 }
 
 void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
@@ -148,7 +166,7 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
     const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
     FAppState = state;
     if (deactivated && canRequest())
-        raiseHideRequest();
+        raiseHideRequest(false);
 }
 
 void TRootVexPopUpPanel::keyPressEvent(QKeyEvent *e)
@@ -161,7 +179,7 @@ void TRootVexPopUpPanel::closeEvent(QCloseEvent *e)
     // Qt's own close would hide the host with the panel still inside it.
     e->ignore();
     if (canRequest())
-        raiseHideRequest();
+        raiseHideRequest(false);
 }
 
 bool TRootVexPopUpPanel::event(QEvent *e)
@@ -201,6 +219,16 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     resize(100, 100);
 }
 
+TVexCustomPopupPanel::~TVexCustomPopupPanel()
+{
+    // Destroyed while popped up: the host has nothing left to show.
+    if (TRootVexPopUpPanel *root = rootPanel()) {
+        root->FOnHideRequest = nullptr;
+        root->hide();
+        root->deleteLater();
+    }
+}
+
 TRootVexPopUpPanel *TVexCustomPopupPanel::rootPanel() const
 {
     return FRootPanel && parentWidget() == FRootPanel ? FRootPanel.data() : nullptr;
@@ -221,10 +249,12 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
         return false;
     }
 
+    // Owned by nobody: it releases itself after the hide, or goes with home.
     auto *root = new TRootVexPopUpPanel(FDrawBorder, home->window());
     FRootPanel = root;
     root->FOldParent = home;
-    // From here until the hide the host owns the panel (and the form the host).
+    connect(home, &QObject::destroyed, root, &TRootVexPopUpPanel::oldParentDestroyed);
+    // From here until the hide the host owns the panel.
     setParent(root);
     move(root->clientOrigin());
     show();
@@ -238,13 +268,15 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
 void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 {
     Q_UNUSED(Sender);
+    QPointer<TVexCustomPopupPanel> self(this);
+    TRootVexPopUpPanel *root = FRootPanel;
     // A copy, so that a handler which replaces itself keeps running intact.
     if (const TOnBeforeHideEvent handler = FOnBeforeHide)
         handler(this, Accept);
-    if (!Accept)
+    // The handler may have destroyed the panel, or taken it out itself.
+    if (!Accept || !self || rootPanel() != root)
         return;
 
-    TRootVexPopUpPanel *root = FRootPanel;
     // Not when another application took over: that would steal its focus.
     const bool wasActive =
         root->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;

@@ -18,11 +18,14 @@ class TVexCustomPopupPanel;
 /*!
     The borderless top-level window that hosts a panel for one popup.
 
-    Created by TVexCustomPopupPanel::Popup() and never reused. Its QObject
-    parent is the window the panel came from, so it dies with that window at
-    the latest; normally it is released with deleteLater() after a granted
-    hide. It knows nothing of the panel: whatever asks it to go away only calls
-    DoHide(), and the installed handler decides and does the hiding.
+    Created by TVexCustomPopupPanel::Popup() and never reused. It knows nothing
+    of the panel: whatever asks it to go away only calls DoHide(), and the
+    installed handler decides and does the hiding.
+
+    It has no QObject parent, so that nothing destroys it from inside one of
+    its own handlers: a granted hide releases it with deleteLater(), and when
+    the panel's old parent is destroyed the host destroys what it holds and
+    itself (deferred, if a request is running).
 
     On X11 the window is a transient tool window of its owner (kept above it by
     the window manager), typed as a drop-down menu so that a compositing
@@ -36,8 +39,8 @@ public:
     /*!
         Creates the host, hidden, with its native window already made.
         \a ADrawBorder gives it a 1-pixel frame: the client area is then
-        2 pixels narrower and lower than the window. \a owner is the window
-        that keeps the host above itself and destroys it with itself.
+        2 pixels narrower and lower than the window. \a owner's window is the
+        one the host is a transient of, kept above it.
     */
     TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner);
 
@@ -86,8 +89,9 @@ private:
     friend class TVexCustomPopupPanel;
 
     void CreateParams();
+    void oldParentDestroyed();
     bool canRequest() const { return !FRequesting && isVisible(); }
-    bool raiseHideRequest();
+    void raiseHideRequest(bool refocus);
 
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
@@ -109,8 +113,10 @@ private:
     colour, the application font) while popped up, its form's when at home.
 
     Ownership: at home the panel belongs to its parent widget. While popped up
-    its QObject parent is the host, which the panel's old window owns, so
-    destroying that window destroys host and panel together.
+    its QObject parent is the host; destroying the old parent then destroys
+    the panel and the host too, and destroying the panel releases the host.
+    The OnBeforeHide handler may delete the panel or its form, or run a
+    dialog: the host is never destroyed under its own feet.
 */
 class TVexCustomPopupPanel : public QWidget
 {
@@ -118,6 +124,8 @@ class TVexCustomPopupPanel : public QWidget
 
 public:
     explicit TVexCustomPopupPanel(QWidget *parent = nullptr);
+    //! Destroyed while popped up, the panel releases its host.
+    ~TVexCustomPopupPanel() override;
 
     /*!
         Pops the panel up with the host's top-left corner at the screen point
