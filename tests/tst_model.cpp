@@ -1,0 +1,334 @@
+// Model-based randomized test: long seeded sequences of user, window-system
+// and program actions, checked after every step against a small model of
+// where the panel must be. A failure prints the seed and the shortest
+// sequence found that still fails. VEX_MODEL_SEQUENCES and VEX_MODEL_SEED
+// change how many sequences run and where the seeds start.
+#include "fixture.h"
+
+#include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QPushButton>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <optional>
+#include <random>
+
+namespace {
+
+enum class Op { Popup, FocusOther, FocusInside, Escape, AppDeactivate, AppReactivate, Close, Handler, Resize, ToggleBorder, Turn };
+enum class Mode { Accept, Refuse, DialogYes, DialogNo, Reentrant };
+enum class Focus { Host, Panel, Child, None };
+
+struct Step
+{
+    Op op;
+    int a = 0, b = 0;
+
+    QString toString() const
+    {
+        static const char *ops[] = {"Popup", "FocusOther", "FocusInside", "Escape", "AppDeactivate", "AppReactivate",
+                                    "Close", "Handler", "Resize", "ToggleBorder", "Turn"};
+        return QStringLiteral("%1(%2,%3)").arg(QLatin1String(ops[int(op)])).arg(a).arg(b);
+    }
+};
+
+using Sequence = std::vector<Step>;
+
+Sequence generate(unsigned seed, int length)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Sequence steps;
+    for (int i = 0; i < length; ++i) {
+        const auto op = Op(pick(0, int(Op::Turn)));
+        switch (op) {
+        case Op::Popup: steps.push_back({op, pick(-400, 1600), pick(-400, 1200)}); break;
+        case Op::Escape: steps.push_back({op, pick(0, 3)}); break;
+        case Op::Handler: steps.push_back({op, pick(0, 4)}); break;
+        case Op::Resize: steps.push_back({op, pick(1, 400), pick(1, 400)}); break;
+        default: steps.push_back({op}); break;
+        }
+    }
+    return steps;
+}
+
+// What the design says the state must be.
+struct Model
+{
+    bool shown = false;
+    bool everPopped = false;
+    bool drawBorder = true;
+    bool hostBorder = true;
+    QRect hostGeometry;
+    int calls = 0;
+    int released = 0; // hidden hosts that may still wait for their deletion
+    Mode mode = Mode::Accept;
+};
+
+class Run
+{
+public:
+    Run()
+    {
+        other.setGeometry(650, 50, 100, 100);
+        other.show();
+        form.panel->SetOnBeforeHide([this](QObject *Sender, bool &Accept) { veto(Sender, Accept); });
+        form.window.activateWindow();
+        settle();
+    }
+
+    // Runs the whole sequence; returns the first discrepancy, if any.
+    std::optional<QString> operator()(const Sequence &steps)
+    {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            apply(steps[i]);
+            if (auto error = check())
+                return QStringLiteral("step %1 %2: %3").arg(i).arg(steps[i].toString(), *error);
+        }
+        return std::nullopt;
+    }
+
+private:
+    Form form;
+    QWidget other;
+    Model model;
+    QString handlerError;
+    int calls = 0; // OnBeforeHide calls seen
+    bool inHandler = false;
+
+    TRootVexPopUpPanel *host() const { return form.panel->rootPanel(); }
+
+    static void settle()
+    {
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static void setAppState(QWindow *focus, Qt::ApplicationState state)
+    {
+        if (QGuiApplication::focusWindow() == focus)
+            QWindowSystemInterface::handleApplicationStateChanged(state);
+        else
+            QWindowSystemInterface::handleWindowActivated(focus);
+    }
+
+    void veto(QObject *Sender, bool &Accept)
+    {
+        if (Sender != form.panel)
+            handlerError = QStringLiteral("Sender is not the panel");
+        if (inHandler)
+            handlerError = QStringLiteral("OnBeforeHide re-entered");
+        QScopedValueRollback<bool> guard(inHandler, true);
+        ++calls;
+        switch (model.mode) {
+        case Mode::Accept:
+            break;
+        case Mode::Refuse:
+            Accept = false;
+            break;
+        case Mode::Reentrant:
+            if (form.panel->Popup({5, 5}))
+                handlerError = QStringLiteral("Popup accepted while popped up");
+            break;
+        case Mode::DialogYes:
+        case Mode::DialogNo: {
+            const auto answer = model.mode == Mode::DialogYes ? QMessageBox::Yes : QMessageBox::No;
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Popup"), QStringLiteral("Close?"),
+                            QMessageBox::Yes | QMessageBox::No, form.panel);
+            QTimer::singleShot(0, &box, [&] { box.button(answer)->click(); });
+            Accept = box.exec() == QMessageBox::Yes;
+            break;
+        }
+        }
+    }
+
+    // One request is expected: the model follows the handler's answer.
+    void expectRequest()
+    {
+        if (!model.shown)
+            return;
+        ++model.calls;
+        if (model.mode == Mode::Refuse || model.mode == Mode::DialogNo)
+            return;
+        model.shown = false;
+        ++model.released;
+    }
+
+    void apply(const Step &step)
+    {
+        TRootVexPopUpPanel *h = host();
+        const bool hostActive = h && h->isActiveWindow();
+        const bool appActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        switch (step.op) {
+        case Op::Popup: {
+            const QPoint at(step.a, step.b);
+            const bool expected = !model.shown;
+            if (form.panel->Popup(at) != expected)
+                handlerError = QStringLiteral("Popup returned %1").arg(!expected);
+            if (expected) {
+                model.shown = model.everPopped = true;
+                model.hostBorder = model.drawBorder;
+                model.hostGeometry = QRect(at, form.panel->size());
+            }
+            break;
+        }
+        case Op::FocusOther:
+            other.activateWindow();
+            if (hostActive)
+                expectRequest();
+            break;
+        case Op::FocusInside:
+            if (h) {
+                h->activateWindow();
+                form.edit->setFocus();
+            }
+            break;
+        case Op::Escape: {
+            if (!hostActive)
+                break; // real keys only reach the active window
+            const auto focus = Focus(step.a);
+            if (focus == Focus::Host)
+                h->setFocus();
+            else if (focus == Focus::Panel)
+                form.panel->setFocus();
+            else if (focus == Focus::Child)
+                form.edit->setFocus();
+            else if (QApplication::focusWidget())
+                QApplication::focusWidget()->clearFocus();
+            QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : h;
+            QTest::keyClick(receiver, Qt::Key_Escape);
+            if (focus == Focus::Host || focus == Focus::None)
+                expectRequest();
+            break;
+        }
+        case Op::AppDeactivate:
+            if (!appActive)
+                break;
+            // Offscreen can be active with no focus window (after a dialog),
+            // where a focus change alone would not deactivate it.
+            setAppState(nullptr, Qt::ApplicationInactive);
+            expectRequest();
+            break;
+        case Op::AppReactivate:
+            if (!appActive)
+                setAppState(form.window.windowHandle(), Qt::ApplicationActive);
+            break;
+        case Op::Close:
+            if (h) {
+                h->close();
+                expectRequest();
+            }
+            break;
+        case Op::Handler:
+            model.mode = Mode(step.a);
+            break;
+        case Op::Resize:
+            form.panel->resize(step.a, step.b);
+            break;
+        case Op::ToggleBorder:
+            model.drawBorder = !model.drawBorder;
+            form.panel->SetDrawBorder(model.drawBorder);
+            break;
+        case Op::Turn:
+            settle();
+            flushDeferredDeletes();
+            model.released = 0;
+            break;
+        }
+        settle();
+    }
+
+    std::optional<QString> check()
+    {
+        if (!handlerError.isEmpty())
+            return handlerError;
+        if (calls != model.calls)
+            return QStringLiteral("%1 OnBeforeHide calls, model says %2").arg(calls).arg(model.calls);
+        TRootVexPopUpPanel *h = host();
+        if (bool(h) != model.shown)
+            return QStringLiteral("popped up: %1, model says %2").arg(bool(h)).arg(model.shown);
+        if (form.label->parentWidget() != form.panel || form.edit->parentWidget() != form.panel)
+            return QStringLiteral("a child left the panel");
+        if (model.shown) {
+            const QPoint origin = model.hostBorder ? QPoint(1, 1) : QPoint(0, 0);
+            if (!h->isVisible() || !form.panel->isVisible())
+                return QStringLiteral("popup not visible");
+            if (h->geometry() != model.hostGeometry)
+                return QStringLiteral("host at %1,%2 %3x%4").arg(h->x()).arg(h->y()).arg(h->width()).arg(h->height());
+            if (form.panel->pos() != origin)
+                return QStringLiteral("panel not at the client origin");
+        } else {
+            if (form.panel->parentWidget() != &form.window)
+                return QStringLiteral("panel not at home");
+            if (!form.panel->isHidden())
+                return QStringLiteral("panel visible at home");
+            if (model.everPopped && form.panel->pos() != QPoint(0, 0))
+                return QStringLiteral("panel not at 0,0 at home");
+        }
+        const int live = hosts().size(), shown = model.shown ? 1 : 0;
+        if (live < shown || live > shown + model.released)
+            return QStringLiteral("%1 live hosts, expected %2 to %3").arg(live).arg(shown).arg(shown + model.released);
+        return std::nullopt;
+    }
+};
+
+std::optional<QString> runFresh(const Sequence &steps)
+{
+    std::optional<QString> error;
+    {
+        Run run;
+        error = run(steps);
+    }
+    flushDeferredDeletes();
+    if (!error && !hosts().isEmpty())
+        error = QStringLiteral("%1 hosts left after the form was destroyed").arg(hosts().size());
+    return error;
+}
+
+// Drops chunks of steps for as long as the sequence keeps failing.
+Sequence shrink(Sequence steps)
+{
+    for (size_t chunk = steps.size() / 2; chunk >= 1; chunk /= 2) {
+        for (size_t at = 0; at + chunk <= steps.size();) {
+            Sequence shorter = steps;
+            shorter.erase(shorter.begin() + at, shorter.begin() + at + chunk);
+            if (runFresh(shorter))
+                steps = std::move(shorter);
+            else
+                at += chunk;
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+class tst_Model : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomSequences();
+};
+
+void tst_Model::randomSequences()
+{
+    const int sequences = qEnvironmentVariableIntValue("VEX_MODEL_SEQUENCES") ?: 2000;
+    const unsigned firstSeed = qEnvironmentVariableIsSet("VEX_MODEL_SEED") ? qEnvironmentVariableIntValue("VEX_MODEL_SEED") : 1;
+    for (unsigned seed = firstSeed; seed < firstSeed + unsigned(sequences); ++seed) {
+        const Sequence steps = generate(seed, 60);
+        if (!runFresh(steps))
+            continue;
+        const Sequence shortest = shrink(steps);
+        QStringList ops;
+        for (const Step &s : shortest)
+            ops << s.toString();
+        QFAIL(qPrintable(QStringLiteral("seed %1 fails: %2\n   shortest sequence: %3")
+                             .arg(seed)
+                             .arg(runFresh(shortest).value_or(QStringLiteral("(flaky)")), ops.join(QStringLiteral(" ")))));
+    }
+}
+
+QTEST_MAIN(tst_Model)
+#include "tst_model.moc"
