@@ -22,10 +22,12 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
-    // A new form's colour is the window colour; the panel inherits it.
-    QPalette pal = palette();
-    pal.setBrush(QPalette::Window, pal.base());
-    setPalette(pal);
+    // A new form's colour is the window colour. A background role, not a
+    // palette of its own: re-parenting into a fresh palette on every popup
+    // gives every child a new palette cache key, and the style's pixmap cache
+    // fills with one set of pixmaps per popup.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true); // or a window fills with the Window role anyway
 
     if (FDrawBorder) {
         setContentsMargins(1, 1, 1, 1);

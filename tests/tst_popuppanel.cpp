@@ -93,6 +93,7 @@ void tst_PopupPanel::popupBorder()
     form.panel->setAutoFillBackground(true);
     QPalette pal = form.panel->palette();
     pal.setColor(QPalette::Window, Qt::red);
+    pal.setColor(QPalette::Base, Qt::red); // its background role inside the host
     form.panel->setPalette(pal);
     form.panel->SetDrawBorder(drawBorder);
 
@@ -205,25 +206,23 @@ void tst_PopupPanel::colourAndFontFollowTheParent()
     Form form;
     const QFont formFont = form.window.font();
     const QColor formColour = form.window.palette().color(QPalette::Window);
-    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
-        QCOMPARE(w->font(), formFont);
-        QCOMPARE(w->palette().color(QPalette::Window), formColour);
-    }
+    auto followed = [&](const QFont &font, const QColor &colour) {
+        for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)})
+            if (w->font() != font || w->palette().color(QPalette::Window) != colour)
+                return false;
+        return true;
+    };
+    QVERIFY(followed(formFont, formColour));
 
     TRootVexPopUpPanel *host = form.popup();
     QVERIFY(host);
-    const QColor base = QApplication::palette().color(QPalette::Base);
-    QCOMPARE(host->palette().color(QPalette::Window), base);
-    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
-        QCOMPARE(w->font(), QApplication::font());
-        QCOMPARE(w->palette().color(QPalette::Window), base);
-    }
+    QVERIFY(followed(QApplication::font(), QApplication::palette().color(QPalette::Window)));
+    // The host's own colour is the window colour, seen through the panel.
+    const QImage image = host->grab().toImage();
+    QCOMPARE(image.pixelColor(form.panel->pos() + QPoint(150, 10)), QApplication::palette().color(QPalette::Base));
 
     QVERIFY(requestHide(host));
-    for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)}) {
-        QCOMPARE(w->font(), formFont);
-        QCOMPARE(w->palette().color(QPalette::Window), formColour);
-    }
+    QVERIFY(followed(formFont, formColour));
 }
 
 void tst_PopupPanel::popupRefused_data()

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Soak test on an X display with a window manager: drives the demo with a few
+# hundred random real inputs (clicks inside and outside the popup, the button,
+# Escape, Tab, another client, Alt+F4 on the popup), then checks that it is
+# alive, that the popup still shows in full, and that memory did not grow.
+# Usage: soak.sh DEMO-BINARY [ACTIONS] [SEED]
+set -euo pipefail
+demo=$1 actions=${2:-300} RANDOM=${3:-$$}
+max_growth_kib=1024
+work=$(mktemp -d)
+
+wait_for() { # wait_for SECONDS COMMAND...
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
+}
+field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
+active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
+hex() { printf '0x%x' "$1"; }
+rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
+fail() { echo "soak: $*" >&2; exit 1; }
+
+"$demo" & pid=$!
+xmessage -geometry +20+20 "another application" & other_pid=$!
+trap 'kill $pid $other_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
+other=$(hex "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)")
+wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
+fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
+ox=$(field "$other" 'Absolute upper-left X') oy=$(field "$other" 'Absolute upper-left Y')
+# The popup drops from the button's bottom-left corner (the button: 8,8, 113 x 25).
+px=$((fx + 8)) py=$((fy + 33))
+
+popup_active() { local a; a=$(active); [[ $a != "$form" && $a != "$other" && $(field "$a" Width) == 361 ]]; }
+settled() { # the active window stays the same for a moment
+    local a; a=$(active); sleep 0.05; [[ $(active) == "$a" ]]
+}
+show_popup() {
+    popup_active || { xdotool mousemove $((fx + 64)) $((fy + 20)) click 1; wait_for 10 popup_active; }
+}
+popup_shot() { # moves the pointer off the popup first: no hover highlight
+    xdotool mousemove 1270 1010
+    sleep 0.3
+    import -window root -crop 361x369+$px+$py +repage "$1"
+}
+
+show_popup || fail "the first click did not show the popup"
+popup_shot "$work/first.png"
+hide_popup() {
+    xdotool mousemove $((fx + 200)) $((fy + 15)) click 1
+    wait_for 10 test "$(active)" = "$form"
+}
+hide_popup || fail "a click into the form did not hide the popup"
+# Warm up first: the first popups fill Qt's glyph and style caches.
+for _ in $(seq 10); do show_popup && hide_popup || fail "show and hide failed"; done
+rss_before=$(rss_kib)
+
+for ((i = 0; i < actions; i++)); do
+    case $((RANDOM % 9)) in
+        0) xdotool mousemove $((fx + 64)) $((fy + 20)) click 1 ;;            # the button
+        1) xdotool mousemove $((fx + 200)) $((fy + 15)) click 1 ;;           # the form beside it
+        2) xdotool mousemove $((px + 300)) $((py + 105)) click 1 ;;          # Button2
+        3) xdotool mousemove $((px + 20 + RANDOM % 300)) $((py + 20 + RANDOM % 30)) click 1 ;; # the label
+        4) xdotool mousemove $((px + 60)) $((py + 320)) click 1 ;;           # empty panel
+        5) xdotool key Escape ;;
+        6) xdotool key Tab ;;
+        7) xdotool mousemove $((ox + 10)) $((oy + 10)) click 1 ;;            # the other client
+        8) settled && popup_active && xdotool key alt+F4 ;;
+    esac
+    settled || true
+    kill -0 $pid 2>/dev/null || fail "the demo died after $i actions"
+done
+
+show_popup || fail "the button no longer shows the popup"
+popup_shot "$work/last.png"
+# Small differences are state the random input left behind (focus, ticks);
+# a missing control differs by thousands of pixels.
+diff=$(compare -metric AE "$work/first.png" "$work/last.png" null: 2>&1 || true)
+((diff <= 1000)) || { cp "$work/last.png" soak-last.png; cp "$work/first.png" soak-first.png; fail "the popup looks different: $diff pixels"; }
+hide_popup || fail "the last popup did not hide"
+rss_after=$(rss_kib)
+growth=$((rss_after - rss_before))
+echo "soak: $actions actions, $diff pixels changed, RSS $rss_before -> $rss_after KiB (growth $growth KiB)"
+((growth <= max_growth_kib)) || fail "resident memory grew by $growth KiB"
