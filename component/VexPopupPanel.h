@@ -105,6 +105,17 @@ public:
     //! The host of the current popup, or null when the panel is at home.
     TRootVexPopUpPanel *rootPanel() const;
 
+    /*!
+        Whether the panel is being designed in a form editor: then it is
+        visible at rest and paints a dashed grey "Place control here"
+        placeholder under its children. Default \c false: at run time it is
+        hidden at rest and paints nothing of its own. Set it once, before the
+        panel is first shown and never while popped up; the Qt Designer
+        plugin sets it for the panels of the form being edited.
+    */
+    bool designMode() const { return FDesigning; }
+    void setDesignMode(bool on);
+
 protected:
     /*!
         Whether the host gets a 1-pixel frame. Default \c true. A change takes
@@ -127,10 +138,14 @@ protected:
     */
     void RootHideRequest(QObject *Sender, bool &Accept);
 
+    //! The placeholder in design mode; at run time nothing, the parent shows through.
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     QPointer<TRootVexPopUpPanel> FRootPanel;
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
+    bool FDesigning = false;
 };
 
 /*!
