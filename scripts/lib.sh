@@ -5,6 +5,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake g++ make pkgconf qt6-base-dev libxcb1-dev fonts-dejavu-core)
 x11_packages=(xvfb openbox xdotool x11-utils wmctrl imagemagick picom)
 
+# The Qt Designer plugin (CMake finds Qt's Designer module only with
+# libqt6opengl6-dev), and the form editor's CMake target for the plugin's
+# tests (qt6-tools-private-dev).
+build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
+
 need_packages() {
     local missing=() p
     for p in "$@"; do
