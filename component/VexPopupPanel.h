@@ -1,6 +1,7 @@
 // A container widget that pops up, children and all, as a drop-down window.
 #pragma once
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
@@ -142,6 +143,17 @@ public:
     //! The host of the current popup, or null when the panel is at home.
     TRootVexPopUpPanel *rootPanel() const;
 
+    /*!
+        Whether the panel is being designed in a form editor: then it is
+        visible at rest and paints a dashed grey "Place control here"
+        placeholder under its children. Default \c false: at run time it is
+        hidden at rest and paints nothing of its own. Set it once, before the
+        panel is first shown and never while popped up; the Qt Designer
+        plugin sets it for the panels of the form being edited.
+    */
+    bool designMode() const { return FDesigning; }
+    void setDesignMode(bool on);
+
 protected:
     /*!
         Whether the host gets a 1-pixel frame. Default \c true. A change takes
@@ -164,10 +176,14 @@ protected:
     */
     void RootHideRequest(QObject *Sender, bool &Accept);
 
+    //! The placeholder in design mode; at run time nothing, the parent shows through.
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     QPointer<TRootVexPopUpPanel> FRootPanel;
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
+    bool FDesigning = false;
 };
 
 /*!
@@ -178,12 +194,38 @@ class TVexPopupPanel : public TVexCustomPopupPanel
 {
     Q_OBJECT
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
+    // Designer offers only what a form may store for the panel: DrawBorder,
+    // name, geometry, cursor and help texts. Its colour and font follow its
+    // parent, only Popup() shows it and it is not laid out, so QWidget's
+    // other editable properties are redeclared not designable.
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled DESIGNABLE false)
+    Q_PROPERTY(QSizePolicy sizePolicy READ sizePolicy WRITE setSizePolicy DESIGNABLE false)
+    Q_PROPERTY(QSize minimumSize READ minimumSize WRITE setMinimumSize DESIGNABLE false)
+    Q_PROPERTY(QSize maximumSize READ maximumSize WRITE setMaximumSize DESIGNABLE false)
+    Q_PROPERTY(QSize sizeIncrement READ sizeIncrement WRITE setSizeIncrement DESIGNABLE false)
+    Q_PROPERTY(QSize baseSize READ baseSize WRITE setBaseSize DESIGNABLE false)
+    Q_PROPERTY(QPalette palette READ palette WRITE setPalette DESIGNABLE false)
+    Q_PROPERTY(QFont font READ font WRITE setFont DESIGNABLE false)
+    Q_PROPERTY(bool mouseTracking READ hasMouseTracking WRITE setMouseTracking DESIGNABLE false)
+    Q_PROPERTY(bool tabletTracking READ hasTabletTracking WRITE setTabletTracking DESIGNABLE false)
+    Q_PROPERTY(Qt::FocusPolicy focusPolicy READ focusPolicy WRITE setFocusPolicy DESIGNABLE false)
+    Q_PROPERTY(Qt::ContextMenuPolicy contextMenuPolicy READ contextMenuPolicy WRITE setContextMenuPolicy DESIGNABLE false)
+    Q_PROPERTY(bool acceptDrops READ acceptDrops WRITE setAcceptDrops DESIGNABLE false)
+    Q_PROPERTY(QString accessibleName READ accessibleName WRITE setAccessibleName DESIGNABLE false)
+    Q_PROPERTY(QString accessibleDescription READ accessibleDescription WRITE setAccessibleDescription DESIGNABLE false)
+    Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection RESET unsetLayoutDirection DESIGNABLE false)
+    Q_PROPERTY(bool autoFillBackground READ autoFillBackground WRITE setAutoFillBackground DESIGNABLE false)
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet DESIGNABLE false)
+    Q_PROPERTY(QLocale locale READ locale WRITE setLocale RESET unsetLocale DESIGNABLE false)
+    Q_PROPERTY(Qt::InputMethodHints inputMethodHints READ inputMethodHints WRITE setInputMethodHints DESIGNABLE false)
 
 public:
     using TVexCustomPopupPanel::TVexCustomPopupPanel;
 
     using TVexCustomPopupPanel::DrawBorder;
     using TVexCustomPopupPanel::SetDrawBorder;
+    //! The name uic gives the setter of a DrawBorder stored in a form.
+    void setDrawBorder(bool value) { SetDrawBorder(value); }
     using TVexCustomPopupPanel::OnBeforeHide;
     using TVexCustomPopupPanel::SetOnBeforeHide;
 };

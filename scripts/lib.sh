@@ -5,6 +5,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-dejavu-core)
 x11_packages=(xvfb openbox xdotool x11-utils wmctrl imagemagick picom)
 
+# The Qt Designer plugin (CMake finds Qt's Designer module only with
+# libqt6opengl6-dev), the form editor's CMake target for the plugin's tests
+# (qt6-tools-private-dev), and Designer itself for the test that runs it.
+build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
+x11_packages+=(designer-qt6)
+
 need_packages() {
     local missing=() p
     for p in "$@"; do

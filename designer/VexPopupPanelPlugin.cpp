@@ -1,0 +1,61 @@
+#include "VexPopupPanelPlugin.h"
+
+#include "VexPopupPanel.h"
+
+#include <QtDesigner/QDesignerFormWindowInterface>
+
+QString TVexPopupPanelPlugin::name() const
+{
+    return QStringLiteral("TVexPopupPanel");
+}
+
+QString TVexPopupPanelPlugin::group() const
+{
+    return QStringLiteral("Containers");
+}
+
+QString TVexPopupPanelPlugin::toolTip() const
+{
+    return QStringLiteral("Popup panel");
+}
+
+QString TVexPopupPanelPlugin::whatsThis() const
+{
+    return QStringLiteral("A container that stays hidden in its form until Popup() "
+                          "drops it down, children and all, at a screen point.");
+}
+
+QString TVexPopupPanelPlugin::includeFile() const
+{
+    return QStringLiteral("VexPopupPanel.h");
+}
+
+QIcon TVexPopupPanelPlugin::icon() const
+{
+    return {};
+}
+
+bool TVexPopupPanelPlugin::isContainer() const
+{
+    return true;
+}
+
+QString TVexPopupPanelPlugin::domXml() const
+{
+    return QStringLiteral(R"(<ui language="c++">
+ <widget class="TVexPopupPanel" name="VexPopupPanel1">
+  <property name="geometry">
+   <rect><x>0</x><y>0</y><width>100</width><height>100</height></rect>
+  </property>
+ </widget>
+</ui>)");
+}
+
+QWidget *TVexPopupPanelPlugin::createWidget(QWidget *parent)
+{
+    // Designer takes ownership. Only a panel inside a form window is being
+    // designed; findFormWindow() is null for every other parent.
+    auto *panel = new TVexPopupPanel(parent);
+    panel->setDesignMode(QDesignerFormWindowInterface::findFormWindow(parent) != nullptr);
+    return panel;
+}

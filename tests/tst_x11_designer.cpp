@@ -1,0 +1,109 @@
+// Debian's Qt Designer itself, on a real X server, opening the demo form with
+// the plugin: the panel shows its placeholder and its children over it. The
+// screen is saved to designer-screenshot.png for a human to look at.
+#include "xtools.h"
+
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+const QRgb black = qRgb(0, 0, 0);
+
+// The placeholder's top-left corner: its top edge starts with a whole dash
+// of 4 pixels, a gap of 2 in the fill and the next dash, and the fill
+// continues inside. Designer's grid dots never make such a run.
+std::optional<QPoint> findPlaceholder(const QImage &screen)
+{
+    for (int y = 0; y + 8 < screen.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+        for (int x = 0; x + 12 < screen.width(); ++x) {
+            const QRgb fill = row[x + 4];
+            const bool dashes = row[x] == black && row[x + 3] == black && fill != black
+                && row[x + 5] == fill && row[x + 6] == black && row[x + 9] == black && row[x + 10] == fill;
+            if (dashes && screen.pixel(x + 1, y + 1) == fill && screen.pixel(x + 8, y + 6) == fill)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class tst_X11Designer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void demoFormShowsPlaceholderAndChildren();
+
+private:
+    QTemporaryDir config;
+    QProcess designer;
+};
+
+void tst_X11Designer::initTestCase()
+{
+    if (!xtools::onX11())
+        QSKIP("Needs an X server: run through scripts/xsession");
+    const QString program = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/designer");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("Qt Designer is not installed (Debian package designer-qt6)");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEX_PLUGIN_DIR));
+    env.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    // Settings of a first start, whatever the user's Designer remembers.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    designer.setProcessEnvironment(env);
+    const QString form = config.filePath(QStringLiteral("Unit1.ui"));
+    QVERIFY(QFile::copy(QStringLiteral(VEX_DEMO_FORM), form));
+    designer.start(program, {form});
+    QVERIFY2(designer.waitForStarted(), qPrintable(designer.errorString()));
+}
+
+void tst_X11Designer::cleanupTestCase()
+{
+    if (designer.state() == QProcess::NotRunning)
+        return;
+    designer.terminate();
+    if (!designer.waitForFinished(10000))
+        designer.kill();
+}
+
+void tst_X11Designer::demoFormShowsPlaceholderAndChildren()
+{
+    QImage screen;
+    std::optional<QPoint> corner;
+    QTRY_VERIFY_WITH_TIMEOUT((screen = xtools::screenshot().convertToFormat(QImage::Format_RGB32),
+                              corner = findPlaceholder(screen)),
+                             30000);
+    screen.save(QStringLiteral("designer-screenshot.png"));
+
+    const QString log = QString::fromLocal8Bit(designer.readAllStandardError());
+    QVERIFY2(log.contains(QStringLiteral("\"" VEX_PLUGIN_DIR "/designer/libvexpopuppanelplugin.so\" loaded library")),
+             "Designer did not report loading the plugin");
+
+    // Panel coordinates; the form shows the panel's left 152 x 87 pixels.
+    const auto at = [&](int x, int y) { return screen.pixel(*corner + QPoint(x, y)); };
+    const QRgb fill = at(4, 4);
+    QVERIFY(qRed(fill) == qGreen(fill) && qGreen(fill) == qBlue(fill));
+    QVERIFY(qGray(fill) > 100 && qGray(fill) < 240);
+    QCOMPARE(at(100, 60), fill); // between Label1 and Edit1
+
+    // Label1 (16,16 329x41): its text, dark on the fill.
+    int ink = 0;
+    for (int y = 16; y < 57; ++y)
+        for (int x = 16; x < 150; ++x)
+            ink += qGray(at(x, y)) < 100;
+    QVERIFY2(ink > 100, qPrintable(QString::number(ink)));
+    // Edit1 (16,64 329x21): a white field over the fill.
+    QCOMPARE(at(100, 74), qRgb(255, 255, 255));
+}
+
+QTEST_MAIN(tst_X11Designer)
+#include "tst_x11_designer.moc"
