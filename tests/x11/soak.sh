@@ -6,7 +6,8 @@
 # Usage: soak.sh DEMO-BINARY [ACTIONS] [SEED]
 set -euo pipefail
 demo=$1 actions=${2:-300} RANDOM=${3:-$$}
-max_growth_kib=1024
+# Unset under AddressSanitizer, whose quarantine keeps freed memory resident.
+max_growth_kib=${SOAK_MAX_GROWTH_KIB-1024}
 work=$(mktemp -d)
 
 wait_for() { # wait_for SECONDS COMMAND...
@@ -80,4 +81,4 @@ hide_popup || fail "the last popup did not hide"
 rss_after=$(rss_kib)
 growth=$((rss_after - rss_before))
 echo "soak: $actions actions, $diff pixels changed, RSS $rss_before -> $rss_after KiB (growth $growth KiB)"
-((growth <= max_growth_kib)) || fail "resident memory grew by $growth KiB"
+[[ -z $max_growth_kib ]] || ((growth <= max_growth_kib)) || fail "resident memory grew by $growth KiB"

@@ -1,0 +1,418 @@
+// Measures what a user feels of a popup: the time from the request to the
+// painted window and the time it takes to go away; and what a larger panel
+// costs. Side by side in one run, in interleaved rounds (the machine's speed
+// drifts): this component, a QMenu holding the same content through a
+// QWidgetAction, and a reused Qt::Popup frame. Prints figures; judges nothing.
+#include "Unit1.h"
+#include "VexPopupPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidgetAction>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QElapsedTimer clock_;
+double nowMs() { return clock_.nsecsElapsed() / 1e6; }
+
+// A round trip: the X server has handled every request sent so far.
+void xsync()
+{
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t *c = x11->connection();
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+}
+
+// Times a window's first paint: Qt paints and flushes synchronously while it
+// handles the Expose event, so the time is taken when that handling returns.
+class PaintProbe : public QObject
+{
+public:
+    double paintedAt = -1;
+
+    void watch(QWindow *window)
+    {
+        if (window && window != watched) {
+            window->installEventFilter(this);
+            watched = window;
+        }
+        paintedAt = -1;
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Expose || inside || paintedAt >= 0 || !static_cast<QWindow *>(o)->isExposed())
+            return false;
+        inside = true;
+        QCoreApplication::sendEvent(o, e);
+        inside = false;
+        xsync();
+        paintedAt = nowMs();
+        return true;
+    }
+
+private:
+    QPointer<QWindow> watched;
+    bool inside = false;
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Cycle
+{
+    double show = 0, hide = 0, whole = 0;
+};
+
+// One way of popping a content up, and down again.
+class Method
+{
+public:
+    virtual ~Method() = default;
+    virtual const char *name() const = 0;
+    virtual Cycle cycle(QPoint at) = 0;
+};
+
+class PanelMethod : public Method
+{
+public:
+    explicit PanelMethod(TVexPopupPanel *panel) : panel(panel) {}
+    const char *name() const override { return "popup-panel"; }
+
+    Cycle cycle(QPoint at) override
+    {
+        Cycle c;
+        const double t0 = nowMs();
+        panel->Popup(at);
+        QPointer<TRootVexPopUpPanel> host = panel->rootPanel();
+        probe.watch(host->windowHandle());
+        if (!waitFor([&] { return probe.paintedAt >= 0; }))
+            qFatal("popup-panel never painted");
+        c.show = probe.paintedAt - t0;
+        const double t1 = nowMs();
+        bool accept = true;
+        host->DoHide(accept);
+        xsync();
+        c.hide = nowMs() - t1;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        xsync();
+        c.whole = nowMs() - t0;
+        if (host)
+            qFatal("host not destroyed");
+        return c;
+    }
+
+private:
+    TVexPopupPanel *panel;
+    PaintProbe probe;
+};
+
+// A window that is shown and hidden again, its content placed once.
+class ReusedWindowMethod : public Method
+{
+public:
+    ReusedWindowMethod(const char *name, QWidget *window) : label(name), window(window) {}
+    const char *name() const override { return label; }
+
+    Cycle cycle(QPoint at) override
+    {
+        Cycle c;
+        const double t0 = nowMs();
+        if (auto *menu = qobject_cast<QMenu *>(window))
+            menu->popup(at);
+        else {
+            window->move(at);
+            window->show();
+        }
+        probe.watch(window->windowHandle());
+        if (!waitFor([&] { return probe.paintedAt >= 0; }))
+            qFatal("%s never painted", label);
+        c.show = probe.paintedAt - t0;
+        const double t1 = nowMs();
+        window->hide();
+        xsync();
+        c.hide = nowMs() - t1;
+        QCoreApplication::processEvents();
+        c.whole = nowMs() - t0;
+        return c;
+    }
+
+private:
+    const char *label;
+    QWidget *window;
+    PaintProbe probe;
+};
+
+struct Stats
+{
+    double median, p10, p90;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[size_t(q * double(v.size() - 1) + 0.5)]; };
+    return {at(0.5), at(0.1), at(0.9)};
+}
+
+QString fmt(const Stats &s) { return QString::asprintf("%7.2f (%6.2f-%6.2f)", s.median, s.p10, s.p90); }
+
+long rssKib()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int countObjects(const QObject *o)
+{
+    int n = 1;
+    for (const QObject *child : o->children())
+        n += countObjects(child);
+    return n;
+}
+
+int liveObjects()
+{
+    int n = countObjects(qApp);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parent())
+            n += countObjects(w);
+    return n;
+}
+
+int liveHosts()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += qobject_cast<TRootVexPopUpPanel *>(w) != nullptr;
+    return n;
+}
+
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// A panel of n plain buttons, laid out in rows that wrap over each other.
+void addButtons(QWidget *panel, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        auto *b = new QPushButton(QString::number(i), panel);
+        b->setGeometry((i % 30) * 24, (i / 30 % 25) * 16, 24, 16);
+    }
+    panel->resize(30 * 24, 25 * 16);
+}
+
+struct Contestants
+{
+    std::vector<std::unique_ptr<QWidget>> owners;
+    std::vector<std::unique_ptr<Method>> methods;
+};
+
+// The same content three times: in a form for the panel, in a menu, in a frame.
+Contestants contestants(int buttons)
+{
+    Contestants c;
+    auto content = [&](bool asPanel) -> QWidget * {
+        if (buttons == 0) {
+            auto *form = new TForm1;
+            form->show();
+            c.owners.emplace_back(form);
+            return form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
+        }
+        QWidget *w;
+        if (asPanel) {
+            auto *form = new QWidget;
+            form->setGeometry(20, 20, 200, 100);
+            form->show();
+            c.owners.emplace_back(form);
+            w = new TVexPopupPanel(form);
+        } else {
+            w = new QWidget;
+        }
+        addButtons(w, buttons);
+        return w;
+    };
+    c.methods.push_back(std::make_unique<PanelMethod>(static_cast<TVexPopupPanel *>(content(true))));
+
+    auto *menu = new QMenu;
+    auto *action = new QWidgetAction(menu);
+    QWidget *menuContent = content(false);
+    menuContent->setMinimumSize(menuContent->size()); // a menu sizes its items by their hints
+    menuContent->setVisible(true);
+    action->setDefaultWidget(menuContent);
+    menu->addAction(action);
+    c.owners.emplace_back(menu);
+    c.methods.push_back(std::make_unique<ReusedWindowMethod>("qmenu", menu));
+
+    auto *frame = new QFrame(nullptr, Qt::Popup);
+    QWidget *frameContent = content(false);
+    frameContent->setParent(frame);
+    frameContent->move(0, 0);
+    frameContent->setVisible(true);
+    frame->resize(frameContent->size());
+    c.owners.emplace_back(frame);
+    c.methods.push_back(std::make_unique<ReusedWindowMethod>("qt-popup", frame));
+    waitFor([] { return false; }, 300); // let the forms map
+    return c;
+}
+
+struct Result
+{
+    Stats show[3], hide[3], whole[3];
+    double showRatio, hideRatio;
+};
+
+Result measure(const char *content, int buttons, int rounds)
+{
+    Contestants c = contestants(buttons);
+    std::vector<double> show[3], hide[3], whole[3], showRatio, hideRatio;
+    const QPoint at(40, 60);
+    for (int r = -3; r < rounds; ++r) { // three rounds of warm-up
+        Cycle cycles[3];
+        for (size_t m = 0; m < 3; ++m)
+            cycles[m] = c.methods[m]->cycle(at);
+        if (r < 0)
+            continue;
+        for (size_t m = 0; m < 3; ++m) {
+            show[m].push_back(cycles[m].show);
+            hide[m].push_back(cycles[m].hide);
+            whole[m].push_back(cycles[m].whole);
+        }
+        showRatio.push_back(cycles[0].show / cycles[1].show);
+        hideRatio.push_back(cycles[0].hide / cycles[1].hide);
+    }
+    Result res;
+    for (size_t m = 0; m < 3; ++m) {
+        res.show[m] = stats(show[m]);
+        res.hide[m] = stats(hide[m]);
+        res.whole[m] = stats(whole[m]);
+        std::printf("%-12s %-8s %5d  show %s  hide %s  cycle %s\n", c.methods[m]->name(), content, buttons,
+                    qPrintable(fmt(res.show[m])), qPrintable(fmt(res.hide[m])), qPrintable(fmt(res.whole[m])));
+    }
+    res.showRatio = stats(showRatio).median;
+    res.hideRatio = stats(hideRatio).median;
+    std::printf("%-12s %-8s %5d  show ratio %.2f  hide ratio %.2f (popup-panel / qmenu, paired per round)\n", "", content,
+                buttons, res.showRatio, res.hideRatio);
+    std::fflush(stdout);
+    return res;
+}
+
+// Least-squares slope of the median show time over the number of children, in µs.
+double slopeUs(const std::vector<std::pair<int, double>> &points)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (auto [x, y] : points) {
+        sx += x;
+        sy += y;
+        sxx += double(x) * x;
+        sxy += x * y;
+    }
+    const double n = double(points.size());
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx) * 1000.0;
+}
+
+void run()
+{
+    clock_.start();
+    const int scale = qEnvironmentVariableIsSet("BENCH_QUICK") ? 4 : 1;
+    std::printf("method       content   kids  times in ms: median (p10-p90)\n");
+    const Result demo = measure("demo", 0, 40 / scale);
+
+    std::vector<std::pair<int, double>> points[3];
+    for (int n : {10, 100, 1000, 5000}) {
+        const Result r = measure("buttons", n, std::max(3, (n >= 1000 ? 10 : 20) / scale));
+        for (size_t m = 0; m < 3; ++m)
+            points[m].push_back({n, r.show[m].median});
+    }
+    const double perChild = slopeUs(points[0]), menuPerChild = slopeUs(points[1]);
+    std::printf("per child (slope of show time): popup-panel %.2f us, qmenu %.2f us, qt-popup %.2f us\n", perChild,
+                menuPerChild, slopeUs(points[2]));
+
+    // Memory over many cycles, after a warm-up that fills Qt's caches.
+    auto *form = new TForm1;
+    form->show();
+    waitFor([] { return false; }, 300);
+    PanelMethod panel(form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1")));
+    for (int i = 0; i < 200; ++i)
+        panel.cycle({40, 60});
+    const long rssBefore = rssKib();
+    const int objectsBefore = liveObjects();
+    const int cycles = 10000 / scale;
+    for (int i = 0; i < cycles; ++i)
+        panel.cycle({40 + i % 50, 60 + i % 30});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const long rssGrowth = rssKib() - rssBefore;
+    const int objectsAfter = liveObjects();
+    const int hosts = liveHosts();
+    std::printf("memory: %d cycles, resident %ld -> %ld KiB (growth %ld KiB), live QObjects %d -> %d, live hosts %d\n",
+                cycles, rssBefore, rssBefore + rssGrowth, rssGrowth, objectsBefore, objectsAfter, hosts);
+
+    // Idle: a popup shown and nothing happening.
+    auto *p = form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
+    p->Popup({40, 60});
+    waitFor([] { return false; }, 300);
+    const double cpu0 = cpuMs();
+    QEventLoop idle;
+    QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double idleCpu = cpuMs() - cpu0;
+    std::printf("idle: %.1f ms of CPU in 2 s with the popup shown\n", idleCpu);
+    delete form;
+
+    std::printf("summary: show_ms=%.2f qmenu_show_ms=%.2f show_ratio=%.2f hide_ratio=%.2f per_child_us=%.2f "
+                "qmenu_per_child_us=%.2f rss_growth_kib=%ld live_hosts=%d idle_cpu_ms=%.1f\n",
+                demo.show[0].median, demo.show[1].median, demo.showRatio, demo.hideRatio, perChild, menuPerChild,
+                rssGrowth, hosts, idleCpu);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "popup-bench measures on X11: run it through scripts/bench\n");
+        return 2;
+    }
+    QTimer::singleShot(0, [] {
+        run();
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
