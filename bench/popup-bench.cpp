@@ -43,22 +43,29 @@ void xsync()
 
 // Times a window's first paint: Qt paints and flushes synchronously while it
 // handles the Expose event, so the time is taken when that handling returns.
+// And its unmapping: Qt sends the Hide event right after the unmap request.
 class PaintProbe : public QObject
 {
 public:
-    double paintedAt = -1;
+    double paintedAt = -1, hiddenAt = -1;
 
-    void watch(QWindow *window)
+    void watch(QWidget *widget)
     {
+        QWindow *window = widget->windowHandle();
         if (window && window != watched) {
             window->installEventFilter(this);
+            widget->installEventFilter(this);
             watched = window;
         }
-        paintedAt = -1;
+        paintedAt = hiddenAt = -1;
     }
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && hiddenAt < 0) {
+            xsync();
+            hiddenAt = nowMs();
+        }
         if (e->type() != QEvent::Expose || inside || paintedAt >= 0 || !static_cast<QWindow *>(o)->isExposed())
             return false;
         inside = true;
@@ -112,15 +119,14 @@ public:
         const double t0 = nowMs();
         panel->Popup(at);
         QPointer<TRootVexPopUpPanel> host = panel->rootPanel();
-        probe.watch(host->windowHandle());
+        probe.watch(host);
         if (!waitFor([&] { return probe.paintedAt >= 0; }))
             qFatal("popup-panel never painted");
         c.show = probe.paintedAt - t0;
         const double t1 = nowMs();
         bool accept = true;
         host->DoHide(accept);
-        xsync();
-        c.hide = nowMs() - t1;
+        c.hide = probe.hiddenAt - t1;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         xsync();
         c.whole = nowMs() - t0;
@@ -151,14 +157,13 @@ public:
             window->move(at);
             window->show();
         }
-        probe.watch(window->windowHandle());
+        probe.watch(window);
         if (!waitFor([&] { return probe.paintedAt >= 0; }))
             qFatal("%s never painted", label);
         c.show = probe.paintedAt - t0;
         const double t1 = nowMs();
         window->hide();
-        xsync();
-        c.hide = nowMs() - t1;
+        c.hide = probe.hiddenAt - t1;
         QCoreApplication::processEvents();
         c.whole = nowMs() - t0;
         return c;

@@ -283,10 +283,12 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
     // Not when another application took over: that would steal its focus.
     const bool wasActive =
         root->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // The window goes first: what the user sees should not wait for the
+    // panel's children to follow it home.
+    root->hide();
     hide();
     setParent(root->FOldParent);
     move(0, 0);
-    root->hide();
     // Without a window manager nobody else gives the focus back to the form.
     if (wasActive && parentWidget())
         parentWidget()->activateWindow();
