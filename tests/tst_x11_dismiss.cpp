@@ -33,7 +33,9 @@ class tst_X11Dismiss : public QObject
         if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
             return nullptr;
         TRootVexPopUpPanel *host = panel->rootPanel();
-        return QTest::qWaitFor([&] { return activeWindow() == host->winId(); }) ? host : nullptr;
+        return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return activeWindow() == host->winId(); })
+                   ? host
+                   : nullptr;
     }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }
     // The popup covers the form below the button: click beside the button.
@@ -128,7 +130,8 @@ void tst_X11Dismiss::switchingToAnotherClientHides()
     click(geometry(otherWindow).center());
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
-    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    // The window manager may pass the focus through the form on its way.
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
     // The other client keeps the focus it was given.
     QTRY_COMPARE(activeWindow(), otherWindow);
 }
