@@ -6,7 +6,7 @@
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
-    , ui(std::make_unique<Ui::TForm1>())
+    , ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
     // A form file stores point sizes only; the form's font is 11 pixels high.

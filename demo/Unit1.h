@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TForm1;
+class Form1;
 }
 
 //! The demo's main form: one button that drops the popup panel below itself.
@@ -20,5 +20,5 @@ public:
 private:
     void Button1Click();
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::Form1> ui;
 };
