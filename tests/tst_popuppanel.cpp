@@ -206,9 +206,10 @@ void tst_PopupPanel::colourAndFontFollowTheParent()
     Form form;
     const QFont formFont = form.window.font();
     const QColor formColour = form.window.palette().color(QPalette::Window);
+    // The colour a widget fills its background with, unless it sets its own.
     auto followed = [&](const QFont &font, const QColor &colour) {
         for (QWidget *w : {static_cast<QWidget *>(form.panel), static_cast<QWidget *>(form.label)})
-            if (w->font() != font || w->palette().color(QPalette::Window) != colour)
+            if (w->font() != font || w->palette().color(w->backgroundRole()) != colour)
                 return false;
         return true;
     };
@@ -216,7 +217,7 @@ void tst_PopupPanel::colourAndFontFollowTheParent()
 
     TRootVexPopUpPanel *host = form.popup();
     QVERIFY(host);
-    QVERIFY(followed(QApplication::font(), QApplication::palette().color(QPalette::Window)));
+    QVERIFY(followed(QApplication::font(), QApplication::palette().color(QPalette::Base)));
     // The host's own colour is the window colour, seen through the panel.
     const QImage image = host->grab().toImage();
     QCOMPARE(image.pixelColor(form.panel->pos() + QPoint(150, 10)), QApplication::palette().color(QPalette::Base));
