@@ -1,6 +1,8 @@
 // A container widget that pops up, children and all, as a drop-down window.
 #pragma once
 
+#include "vexpopuppanel_export.h"
+
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +34,7 @@ class TVexCustomPopupPanel;
     the window manager), typed as a drop-down menu so that a compositing
     manager gives it a shadow, and has no task-bar entry.
 */
-class TRootVexPopUpPanel : public QWidget
+class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 {
     Q_OBJECT
 
@@ -119,7 +121,7 @@ private:
     The OnBeforeHide handler may delete the panel or its form, or run a
     dialog: the host is never destroyed under its own feet.
 */
-class TVexCustomPopupPanel : public QWidget
+class VEXPOPUPPANEL_EXPORT TVexCustomPopupPanel : public QWidget
 {
     Q_OBJECT
 
@@ -190,7 +192,7 @@ private:
     The popup panel as forms and Qt Designer use it: publishes DrawBorder and
     OnBeforeHide and adds no behaviour.
 */
-class TVexPopupPanel : public TVexCustomPopupPanel
+class VEXPOPUPPANEL_EXPORT TVexPopupPanel : public TVexCustomPopupPanel
 {
     Q_OBJECT
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
