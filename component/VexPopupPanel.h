@@ -1,5 +1,8 @@
-// A container widget that pops up, children and all, as a drop-down window.
+//! \file
+//! A container widget that pops up, children and all, as a drop-down window.
 #pragma once
+
+#include "vexpopuppanel_export.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -32,7 +35,7 @@ class TVexCustomPopupPanel;
     the window manager), typed as a drop-down menu so that a compositing
     manager gives it a shadow, and has no task-bar entry.
 */
-class TRootVexPopUpPanel : public QWidget
+class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 {
     Q_OBJECT
 
@@ -41,7 +44,7 @@ public:
         Creates the host, hidden, with its native window already made.
         \a ADrawBorder gives it a 1-pixel frame: the client area is then
         2 pixels narrower and lower than the window. \a owner's window is the
-        one the host is a transient of, kept above it.
+        one the host is a transient of, kept above it; it must not be null.
     */
     TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner);
 
@@ -81,7 +84,9 @@ protected:
     */
     void WMActivateApp(Qt::ApplicationState state);
 
+    //! Activation changes go to FormActivate() and FormDeactivate(); the frame stays on top.
     bool event(QEvent *e) override;
+    //! Every key goes to FormKeyPress().
     void keyPressEvent(QKeyEvent *e) override;
     //! A close from the window system is a hide request like the others.
     void closeEvent(QCloseEvent *e) override;
@@ -119,11 +124,15 @@ private:
     The OnBeforeHide handler may delete the panel or its form, or run a
     dialog: the host is never destroyed under its own feet.
 */
-class TVexCustomPopupPanel : public QWidget
+class VEXPOPUPPANEL_EXPORT TVexCustomPopupPanel : public QWidget
 {
     Q_OBJECT
 
 public:
+    /*!
+        Creates the panel as a hidden child of \a parent. A panel without a
+        parent widget can be made, but Popup() refuses it.
+    */
     explicit TVexCustomPopupPanel(QWidget *parent = nullptr);
     //! Destroyed while popped up, the panel releases its host.
     ~TVexCustomPopupPanel() override;
@@ -133,10 +142,19 @@ public:
         \a P, the host's outer size being the panel's present size; shows and
         activates the host, which gives the panel the focus.
 
+        \a P is in global, device-independent coordinates, as
+        QWidget::mapToGlobal() gives them; the host is not moved to fit the
+        screen. Returns \c true once the host is shown: the window system
+        activates it a little later.
+
         Returns \c false and changes nothing when the panel is already popped
         up, or when it has no parent widget (then it also warns, in the
         category \c vex.popuppanel, "Control '<objectName>' has no parent
         window").
+
+        Needs X11: a Wayland client cannot place a top-level window at a
+        screen point, so on a Wayland session run the application through
+        XWayland (\c QT_QPA_PLATFORM=xcb).
     */
     bool Popup(const QPoint &P);
 
@@ -152,6 +170,7 @@ public:
         plugin sets it for the panels of the form being edited.
     */
     bool designMode() const { return FDesigning; }
+    //! Sets designMode(), showing or hiding the panel; nothing when unchanged.
     void setDesignMode(bool on);
 
 protected:
@@ -160,13 +179,24 @@ protected:
         effect at the next Popup().
     */
     bool DrawBorder() const { return FDrawBorder; }
+    //! Sets DrawBorder(); a popup already shown keeps the frame it has.
     void SetDrawBorder(bool value);
 
     /*!
         The component user's veto, asked before every hide with this panel as
         Sender. Default: none, so every hide request is granted.
+
+        A hide is requested when activation moves to another window of the
+        application, when the application loses activation to another one,
+        when Escape is typed into the host itself and when the window system
+        closes the host. Setting \a Accept to \c false refuses that one
+        request and the popup stays. When the activation had gone to another
+        window of the application, or the handler took it itself (a dialog),
+        the host is activated again and its focus widget gets the focus back;
+        after a loss to another application nothing more happens.
     */
     TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
+    //! Sets OnBeforeHide(); an empty function removes it. A running handler may replace itself.
     void SetOnBeforeHide(TOnBeforeHideEvent handler) { FOnBeforeHide = std::move(handler); }
 
     /*!
@@ -190,14 +220,17 @@ private:
     The popup panel as forms and Qt Designer use it: publishes DrawBorder and
     OnBeforeHide and adds no behaviour.
 */
-class TVexPopupPanel : public TVexCustomPopupPanel
+class VEXPOPUPPANEL_EXPORT TVexPopupPanel : public TVexCustomPopupPanel
 {
     Q_OBJECT
+    //! See DrawBorder(): default \c true, a change applies at the next popup.
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
     // Designer offers only what a form may store for the panel: DrawBorder,
     // name, geometry, cursor and help texts. Its colour and font follow its
     // parent, only Popup() shows it and it is not laid out, so QWidget's
-    // other editable properties are redeclared not designable.
+    // other editable properties are redeclared not designable. Nothing
+    // changes for code, so the reference leaves them out.
+    //! \cond
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled DESIGNABLE false)
     Q_PROPERTY(QSizePolicy sizePolicy READ sizePolicy WRITE setSizePolicy DESIGNABLE false)
     Q_PROPERTY(QSize minimumSize READ minimumSize WRITE setMinimumSize DESIGNABLE false)
@@ -218,6 +251,7 @@ class TVexPopupPanel : public TVexCustomPopupPanel
     Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet DESIGNABLE false)
     Q_PROPERTY(QLocale locale READ locale WRITE setLocale RESET unsetLocale DESIGNABLE false)
     Q_PROPERTY(Qt::InputMethodHints inputMethodHints READ inputMethodHints WRITE setInputMethodHints DESIGNABLE false)
+    //! \endcond
 
 public:
     using TVexCustomPopupPanel::TVexCustomPopupPanel;

@@ -10,6 +10,8 @@ x11_packages=(xvfb openbox xdotool x11-utils wmctrl imagemagick picom)
 # (qt6-tools-private-dev), and Designer itself for the test that runs it.
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
+# Only for scripts/test: the reference from the public header, checked for warnings.
+test_packages=(doxygen)
 
 need_packages() {
     local missing=() p

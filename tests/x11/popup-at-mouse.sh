@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# On an X display with a window manager, drives the example with real input:
+# a right click pops the frameless panel up at the mouse; while its check box
+# is ticked a click on the form is refused (the popup gets the activation
+# back), once unticked the same click dismisses it. Then closes the example.
+# Usage: popup-at-mouse.sh EXAMPLE-BINARY
+set -euo pipefail
+example=$1
+work=$(mktemp -d)
+
+wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
+}
+field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
+active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
+fail() { echo "popup-at-mouse: $*" >&2; exit 1; }
+
+"$example" & pid=$!
+spy=
+trap 'kill $pid $spy 2>/dev/null || true; rm -rf "$work"' EXIT
+form=$(printf '0x%x' "$(xdotool search --sync --onlyvisible --name '^Popup at the mouse$' | head -n1)")
+wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
+fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
+
+px=$((fx + 150)) py=$((fy + 120))
+xdotool mousemove $px $py click 3
+popup_at_mouse() {
+    popup=$(active)
+    [[ $popup != "$form" && $(field "$popup" 'Absolute upper-left X') == "$px"
+       && $(field "$popup" 'Absolute upper-left Y') == "$py" ]]
+}
+wait_for 10 popup_at_mouse || fail "no popup at the mouse, $px,$py"
+[[ $(field "$popup" Width)x$(field "$popup" Height) == 200x70 ]] || fail "the popup is not the panel's size"
+# Without a border the corner has the colour of the panel's inside.
+pixels=$(import -window root -crop 5x5+$px+$py +repage txt:- | awk 'NR > 1 {print $3}')
+[[ $(head -n1 <<<"$pixels") == $(tail -n1 <<<"$pixels") ]] || fail "the popup has a border"
+
+# "Keep open" sits at 8,8 in the panel.
+xdotool mousemove $((px + 16)) $((py + 16)) click 1
+# xprop lists the active window at the start, then every change.
+xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active" & spy=$!
+wait_for 10 test -s "$work/active"
+xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
+refused() { awk '{print $NF}' "$work/active" | tr '\n' ' ' | grep -q " $form .*$popup $"; }
+wait_for 10 refused || fail "the ticked popup did not take the activation back"
+xwininfo -id "$popup" | grep -q IsViewable || fail "the ticked popup went away"
+
+xdotool mousemove $((px + 16)) $((py + 16)) click 1
+xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
+gone() { ! xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
+wait_for 10 gone || fail "the unticked popup stayed"
+
+wmctrl -i -c "$form"
+wait "$pid" || fail "the example exited with status $?"
