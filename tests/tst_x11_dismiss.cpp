@@ -122,6 +122,11 @@ void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
     QCOMPARE(activeWindow(), host->winId());
     clickForm();
     QTRY_VERIFY(hidden());
+    // The next popup starts over with the focus on the panel.
+    QVERIFY(showMenu());
+    QTRY_COMPARE(QApplication::focusWidget(), panel);
+    clickForm();
+    QTRY_VERIFY(hidden());
 }
 
 void tst_X11Dismiss::switchingToAnotherClientHides()

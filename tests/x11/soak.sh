@@ -5,7 +5,8 @@
 # alive, that the popup still shows in full, and that memory did not grow.
 # Usage: soak.sh DEMO-BINARY [ACTIONS] [SEED]
 set -euo pipefail
-demo=$1 actions=${2:-300} RANDOM=${3:-$$}
+demo=$1 actions=${2:-300} seed=${3:-$$}
+RANDOM=$seed
 # Unset under AddressSanitizer, whose quarantine keeps freed memory resident.
 max_growth_kib=${SOAK_MAX_GROWTH_KIB-1024}
 work=$(mktemp -d)
@@ -18,7 +19,7 @@ field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); prin
 active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
 hex() { printf '0x%x' "$1"; }
 rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
-fail() { echo "soak: $*" >&2; exit 1; }
+fail() { echo "soak (seed $seed): $*" >&2; exit 1; }
 
 "$demo" & pid=$!
 xmessage -geometry +20+20 "another application" & other_pid=$!
@@ -71,6 +72,7 @@ for ((i = 0; i < actions; i++)); do
     kill -0 $pid 2>/dev/null || fail "the demo died after $i actions"
 done
 
+hide_popup || fail "a click into the form no longer hides the popup"
 show_popup || fail "the button no longer shows the popup"
 popup_shot "$work/last.png"
 # Small differences are state the random input left behind (focus, ticks);
