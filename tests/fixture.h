@@ -67,6 +67,16 @@ struct Form
     }
 };
 
+// Another window of the same application, to move the activation to.
+struct OtherWindow : QWidget
+{
+    OtherWindow()
+    {
+        setGeometry(600, 100, 100, 100);
+        show();
+    }
+};
+
 inline bool requestHide(TRootVexPopUpPanel *host)
 {
     bool accept = true;

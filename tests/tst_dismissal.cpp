@@ -56,9 +56,7 @@ void tst_Dismissal::trigger()
     QFETCH(bool, refocused);
 
     Form form;
-    QWidget other;
-    other.setGeometry(600, 100, 100, 100);
-    other.show();
+    OtherWindow other;
     QVERIFY(QTest::qWaitForWindowExposed(&other));
 
     int calls = 0;

@@ -71,8 +71,6 @@ class Run
 public:
     Run()
     {
-        other.setGeometry(650, 50, 100, 100);
-        other.show();
         form.panel->SetOnBeforeHide([this](QObject *Sender, bool &Accept) { veto(Sender, Accept); });
         form.window.activateWindow();
         settle();
@@ -91,7 +89,7 @@ public:
 
 private:
     Form form;
-    QWidget other;
+    OtherWindow other;
     Model model;
     QString handlerError;
     int calls = 0; // OnBeforeHide calls seen

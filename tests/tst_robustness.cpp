@@ -71,9 +71,7 @@ void tst_Robustness::nestedDialogInVeto()
     QFETCH(bool, yes);
 
     Form form;
-    QWidget other;
-    other.setGeometry(600, 100, 100, 100);
-    other.show();
+    OtherWindow other;
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     int calls = 0;
     bool dialogWasActive = false;
@@ -130,9 +128,7 @@ void tst_Robustness::handlerDestroys()
     QFETCH(bool, wholeForm);
     QFETCH(Trigger, trigger);
 
-    QWidget other;
-    other.setGeometry(600, 100, 100, 100);
-    other.show();
+    OtherWindow other;
     QPointer<QWidget> window = new QWidget;
     window->setGeometry(100, 100, 200, 100);
     QPointer<TVexPopupPanel> panel = new TVexPopupPanel(window);
