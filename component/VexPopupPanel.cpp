@@ -19,7 +19,6 @@ Q_LOGGING_CATEGORY(lcPopupPanel, "vex.popuppanel")
 // --- TRootVexPopUpPanel -------------------------------------------------------
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
-    // A tool window with a parent is what Qt's xcb backend marks WM_TRANSIENT_FOR.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
@@ -41,6 +40,8 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         FBorder = frame;
     }
     CreateParams();
+    // A tool window with a transient parent is what Qt's xcb backend marks
+    // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
     windowHandle()->setTransientParent(owner->window()->windowHandle());
 
     FAppState = QGuiApplication::applicationState();

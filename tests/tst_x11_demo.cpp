@@ -17,15 +17,7 @@ class tst_X11Demo : public QObject
     TVexPopupPanel *panel = nullptr;
     QPushButton *button = nullptr;
 
-    // Clicks "Показать меню" and waits for the popup to be the active window.
-    TRootVexPopUpPanel *clickShowMenu()
-    {
-        click(button->mapToGlobal(button->rect().center()));
-        if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
-            return nullptr;
-        TRootVexPopUpPanel *host = panel->rootPanel();
-        return QTest::qWaitFor([&] { return activeWindow() == host->winId(); }) ? host : nullptr;
-    }
+    TRootVexPopUpPanel *clickShowMenu() { return popUpByClick(button, panel); }
 
     void hide(TRootVexPopUpPanel *host)
     {

@@ -27,16 +27,7 @@ class tst_X11Dismiss : public QObject
     T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
-    TRootVexPopUpPanel *showMenu()
-    {
-        click(centreOf(button));
-        if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
-            return nullptr;
-        TRootVexPopUpPanel *host = panel->rootPanel();
-        return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return activeWindow() == host->winId(); })
-                   ? host
-                   : nullptr;
-    }
+    TRootVexPopUpPanel *showMenu() { return popUpByClick(button, panel); }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }
     // The popup covers the form below the button: click beside the button.
     void clickForm() { click(form->mapToGlobal(QPoint(200, 15))); }

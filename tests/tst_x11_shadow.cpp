@@ -24,8 +24,7 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *panel = form.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
-    click(button->mapToGlobal(button->rect().center()));
-    QTRY_VERIFY(panel->rootPanel() && panel->rootPanel()->isActiveWindow());
+    QVERIFY(popUpByClick(button, panel));
     const QRect host = geometry(panel->rootPanel()->winId());
     QTRY_COMPARE(geometry(panel->rootPanel()->winId()).size(), QSize(361, 369));
 

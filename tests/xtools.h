@@ -3,6 +3,8 @@
 // see it (xprop, xwininfo), not from Qt.
 #pragma once
 
+#include "VexPopupPanel.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -68,6 +70,19 @@ inline QRect geometry(WId id)
 inline QImage screenshot()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+//! Clicks \a button and waits until \a panel's popup is shown, exposed and
+//! active for Qt and for the window manager alike; null if it never is.
+inline TRootVexPopUpPanel *popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
+{
+    click(button->mapToGlobal(button->rect().center()));
+    if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
+        return nullptr;
+    TRootVexPopUpPanel *host = panel->rootPanel();
+    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return activeWindow() == host->winId(); })
+               ? host
+               : nullptr;
 }
 
 inline bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
