@@ -42,12 +42,13 @@ void xsync()
 }
 
 // Times a window's first paint: Qt paints and flushes synchronously while it
-// handles the Expose event, so the time is taken when that handling returns.
+// handles the Expose event, so the time is taken when that handling returns;
+// the time the Expose event is handled is the window system's share.
 // And its unmapping: Qt sends the Hide event right after the unmap request.
 class PaintProbe : public QObject
 {
 public:
-    double paintedAt = -1, hiddenAt = -1;
+    double exposedAt = -1, paintedAt = -1, hiddenAt = -1;
 
     void watch(QWidget *widget)
     {
@@ -57,7 +58,7 @@ public:
             widget->installEventFilter(this);
             watched = window;
         }
-        paintedAt = hiddenAt = -1;
+        exposedAt = paintedAt = hiddenAt = -1;
     }
 
     bool eventFilter(QObject *o, QEvent *e) override
@@ -68,6 +69,7 @@ public:
         }
         if (e->type() != QEvent::Expose || inside || paintedAt >= 0 || !static_cast<QWindow *>(o)->isExposed())
             return false;
+        exposedAt = nowMs();
         inside = true;
         QCoreApplication::sendEvent(o, e);
         inside = false;
@@ -95,7 +97,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
 
 struct Cycle
 {
-    double show = 0, hide = 0, whole = 0;
+    double show = 0, exposed = 0, hide = 0, whole = 0;
 };
 
 // One way of popping a content up, and down again.
@@ -123,6 +125,7 @@ public:
         if (!waitFor([&] { return probe.paintedAt >= 0; }))
             qFatal("popup-panel never painted");
         c.show = probe.paintedAt - t0;
+        c.exposed = probe.exposedAt - t0;
         const double t1 = nowMs();
         bool accept = true;
         host->DoHide(accept);
@@ -161,6 +164,7 @@ public:
         if (!waitFor([&] { return probe.paintedAt >= 0; }))
             qFatal("%s never painted", label);
         c.show = probe.paintedAt - t0;
+        c.exposed = probe.exposedAt - t0;
         const double t1 = nowMs();
         window->hide();
         c.hide = probe.hiddenAt - t1;
@@ -298,14 +302,14 @@ Contestants contestants(int buttons)
 
 struct Result
 {
-    Stats show[3], hide[3], whole[3];
+    Stats show[3], exposed[3], hide[3], whole[3];
     double showRatio, hideRatio;
 };
 
 Result measure(const char *content, int buttons, int rounds)
 {
     Contestants c = contestants(buttons);
-    std::vector<double> show[3], hide[3], whole[3], showRatio, hideRatio;
+    std::vector<double> show[3], exposed[3], hide[3], whole[3], showRatio, hideRatio;
     const QPoint at(40, 60);
     for (int r = -3; r < rounds; ++r) { // three rounds of warm-up
         Cycle cycles[3];
@@ -315,6 +319,7 @@ Result measure(const char *content, int buttons, int rounds)
             continue;
         for (size_t m = 0; m < 3; ++m) {
             show[m].push_back(cycles[m].show);
+            exposed[m].push_back(cycles[m].exposed);
             hide[m].push_back(cycles[m].hide);
             whole[m].push_back(cycles[m].whole);
         }
@@ -324,10 +329,12 @@ Result measure(const char *content, int buttons, int rounds)
     Result res;
     for (size_t m = 0; m < 3; ++m) {
         res.show[m] = stats(show[m]);
+        res.exposed[m] = stats(exposed[m]);
         res.hide[m] = stats(hide[m]);
         res.whole[m] = stats(whole[m]);
-        std::printf("%-12s %-8s %5d  show %s  hide %s  cycle %s\n", c.methods[m]->name(), content, buttons,
-                    qPrintable(fmt(res.show[m])), qPrintable(fmt(res.hide[m])), qPrintable(fmt(res.whole[m])));
+        std::printf("%-12s %-8s %5d  show %s  exposed %s  hide %s  cycle %s\n", c.methods[m]->name(), content,
+                    buttons, qPrintable(fmt(res.show[m])), qPrintable(fmt(res.exposed[m])),
+                    qPrintable(fmt(res.hide[m])), qPrintable(fmt(res.whole[m])));
     }
     res.showRatio = stats(showRatio).median;
     res.hideRatio = stats(hideRatio).median;

@@ -1,6 +1,7 @@
 #include "VexPopupPanel.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -84,6 +85,23 @@ void TRootVexPopUpPanel::CreateParams()
     const uint32_t saveUnder = 1;
     xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);
 #endif
+}
+
+// Qt paints a window only once it is exposed, and a new window's paint buffer
+// is fresh memory: faulting its pages in took as long as the first paint
+// itself. Done while the window manager maps the window, it costs nothing.
+void TRootVexPopUpPanel::prepareFirstPaint()
+{
+    QBackingStore *store = backingStore();
+    if (!store || !isVisible() || windowHandle()->isExposed())
+        return;
+    store->resize(size());
+    store->beginPaint(rect());
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter p(device);
+        p.fillRect(rect(), palette().color(backgroundRole()));
+    }
+    store->endPaint();
 }
 
 void TRootVexPopUpPanel::DoHide(bool &Accept)
@@ -266,6 +284,7 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
     root->FOnHideRequest = [this](QObject *Sender, bool &Accept) { RootHideRequest(Sender, Accept); };
     root->show();
     root->activateWindow();
+    root->prepareFirstPaint();
     return true;
 }
 

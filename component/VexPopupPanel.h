@@ -95,6 +95,7 @@ private:
     friend class TVexCustomPopupPanel;
 
     void CreateParams();
+    void prepareFirstPaint();
     void oldParentDestroyed();
     bool canRequest() const { return !FRequesting && isVisible(); }
     void raiseHideRequest(bool refocus);
