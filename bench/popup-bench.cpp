@@ -344,6 +344,44 @@ Result measure(const char *content, int buttons, int rounds)
     return res;
 }
 
+// The window manager's share, without Qt: a new bare window from map to
+// Expose, on a connection of its own, managed and override-redirect in turns.
+void bareWindows(int rounds)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    std::vector<double> times[2];
+    for (int r = 0; r < rounds; ++r) {
+        for (uint32_t bypass = 0; bypass < 2; ++bypass) {
+            const double t0 = nowMs();
+            const xcb_window_t w = xcb_generate_id(c);
+            const uint32_t values[] = {screen->white_pixel, bypass, XCB_EVENT_MASK_EXPOSURE};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 40, 60, 300, 300, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+            xcb_map_window(c, w);
+            xcb_flush(c);
+            while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
+                const bool exposed = (e->response_type & 0x7f) == XCB_EXPOSE;
+                free(e);
+                if (exposed)
+                    break;
+            }
+            times[bypass].push_back(nowMs() - t0);
+            xcb_destroy_window(c, w);
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            waitFor([] { return false; }, 5); // lets the window manager forget it
+        }
+    }
+    xcb_disconnect(c);
+    std::printf("bare window, map to exposed: managed %s, override-redirect %s\n", qPrintable(fmt(stats(times[0]))),
+                qPrintable(fmt(stats(times[1]))));
+}
+
 // Least-squares slope of the median show time over the number of children, in µs.
 double slopeUs(const std::vector<std::pair<int, double>> &points)
 {
@@ -374,6 +412,7 @@ void run()
     const double perChild = slopeUs(points[0]), menuPerChild = slopeUs(points[1]);
     std::printf("per child (slope of show time): popup-panel %.2f us, qmenu %.2f us, qt-popup %.2f us\n", perChild,
                 menuPerChild, slopeUs(points[2]));
+    bareWindows(std::max(10, 60 / scale));
 
     // Memory over many cycles, after a warm-up that fills Qt's caches.
     auto *form = new TForm1;
