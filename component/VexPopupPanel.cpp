@@ -88,8 +88,8 @@ void TRootVexPopUpPanel::CreateParams()
 }
 
 // Qt paints a window only once it is exposed, and a new window's paint buffer
-// is fresh memory: faulting its pages in took as long as the first paint
-// itself. Done while the window manager maps the window, it costs nothing.
+// is fresh memory: faulting its pages in added 1-2 ms to the first paint.
+// Done while the window manager maps the window, it costs nothing.
 void TRootVexPopUpPanel::prepareFirstPaint()
 {
     QBackingStore *store = backingStore();
