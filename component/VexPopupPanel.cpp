@@ -89,7 +89,8 @@ void TRootVexPopUpPanel::CreateParams()
 
 // Qt paints a window only once it is exposed, and a new window's paint buffer
 // is fresh memory: faulting its pages in added 1-2 ms to the first paint.
-// Done while the window manager maps the window, it costs nothing.
+// Done while the window manager maps the window, it is off the way to the
+// screen.
 void TRootVexPopUpPanel::prepareFirstPaint()
 {
     QBackingStore *store = backingStore();
