@@ -42,8 +42,9 @@ void xsync()
 }
 
 // Times a window's first paint: Qt paints and flushes synchronously while it
-// handles the Expose event, so the time is taken when that handling returns;
-// the time the Expose event is handled is the window system's share.
+// handles the Expose event, so the time is taken when that handling returns.
+// The time that handling starts ends everything before the first paint: the
+// window's making, the window system's work and, for a popup, its buffer's.
 // And its unmapping: Qt sends the Hide event right after the unmap request.
 class PaintProbe : public QObject
 {
