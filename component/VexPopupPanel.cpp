@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <utility>
+
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #endif
@@ -47,6 +49,9 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
 
     FAppState = QGuiApplication::applicationState();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TRootVexPopUpPanel::FormDeactivate);
+    // exit() closes no window: the holder would find out only when destroyed.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 }
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
@@ -59,6 +64,27 @@ static xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 #endif
+
+// The window manager's close arrives as a WM_DELETE_WINDOW client message;
+// Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
+static bool isWindowSystemClose(const QByteArray &eventType, void *message)
+{
+#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *e = static_cast<const xcb_generic_event_t *>(message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto *m = static_cast<const xcb_client_message_event_t *>(message);
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    static const xcb_atom_t deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    return m->format == 32 && m->data.data32[0] == deleteWindow;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
 
 void TRootVexPopUpPanel::CreateParams()
 {
@@ -123,6 +149,8 @@ void TRootVexPopUpPanel::DoHide(bool &Accept)
 // The old parent owned what the host holds, and the host lives only for it.
 void TRootVexPopUpPanel::oldParentDestroyed()
 {
+    // QWidget signals its destruction before QPointer lets go of it.
+    FOldParent = nullptr;
     FOnHideRequest = nullptr;
     hide();
     for (QObject *child : children())
@@ -144,28 +172,101 @@ void TRootVexPopUpPanel::FormActivate()
 void TRootVexPopUpPanel::raiseHideRequest(bool refocus)
 {
     QPointer<TRootVexPopUpPanel> self(this);
-    // The host's focus widget survives its deactivation: the one to give back.
-    QPointer<QWidget> focused = focusWidget();
     refocus = refocus || isActiveWindow();
     bool Accept = true;
     DoHide(Accept);
     if (!self || Accept || !refocus || isActiveWindow()
         || QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
+    reclaimActivation();
+}
+
+// Until the activation is back, a focus change elsewhere (the window manager's
+// own pick, a dialog closing) is no new request: it calls this again.
+void TRootVexPopUpPanel::reclaimActivation()
+{
+    FReclaim = true;
+    // A modal window of someone else blocks the host; its closing moves the
+    // focus, and that brings us back here.
+    if (QWindow *modal = QGuiApplication::modalWindow(); modal && !holds(modal))
+        return;
     activateWindow();
-    if (focused)
+    // The host's focus widget survives its deactivation: the one to give back.
+    if (QWidget *focused = focusWidget())
         focused->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TRootVexPopUpPanel::FormDeactivate()
+TRootVexPopUpPanel *TRootVexPopUpPanel::outerPopup() const
 {
-    // Losing the whole application is WMActivateApp's request, not a second one.
-    if (!canRequest() || QGuiApplication::applicationState() != Qt::ApplicationActive)
-        return;
-    QWidget *C = QApplication::activeWindow();
-    if (C == this || (C && C->parent() == this))
-        return;
-    raiseHideRequest(true);
+    return FOldParent ? qobject_cast<TRootVexPopUpPanel *>(FOldParent->window()) : nullptr;
+}
+
+QList<TRootVexPopUpPanel *> TRootVexPopUpPanel::innerPopups() const
+{
+    QList<TRootVexPopUpPanel *> inner;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *host = qobject_cast<TRootVexPopUpPanel *>(w); host && host->isVisible() && host->outerPopup() == this)
+            inner << host;
+    return inner;
+}
+
+bool TRootVexPopUpPanel::holds(const QWindow *window) const
+{
+    const QWindow *own = windowHandle();
+    return window && (window == own || own->isAncestorOf(window, QWindow::IncludeTransients));
+}
+
+// This popup's part of a focus change, decided before any popup is asked.
+TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
+{
+    // No window of ours: losing the whole application is WMActivateApp's.
+    if (!isVisible() || !now)
+        return Answer::Stay;
+    if (holds(now)) {
+        FReclaim = false;
+        FInnerFocusHeld = now != windowHandle();
+        FInnerFocus = now;
+        return Answer::Stay;
+    }
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return Answer::Stay;
+    // A dialog of the popup that closed hands the activation to whatever the
+    // window manager picks; it belongs back here.
+    const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
+    FInnerFocusHeld = false;
+    return FReclaim || wentAway ? Answer::Reclaim : Answer::Request;
+}
+
+void TRootVexPopUpPanel::FormDeactivate(QWindow *now)
+{
+    if (TRootVexPopUpPanel *outer = outerPopup(); outer && outer->isVisible())
+        return; // the outermost popup answers for its whole chain
+    QList<QPointer<TRootVexPopUpPanel>> chain; // innermost first
+    for (QList<TRootVexPopUpPanel *> level{this}; !level.isEmpty();) {
+        QList<TRootVexPopUpPanel *> next;
+        for (TRootVexPopUpPanel *host : level) {
+            if (host->FRequesting)
+                return; // its handler is deciding, maybe in a dialog
+            chain.prepend(host);
+            next << host->innerPopups();
+        }
+        level = next;
+    }
+    // Asking one popup hides windows that the others' answers depend on.
+    QList<Answer> answers;
+    for (TRootVexPopUpPanel *host : chain)
+        answers << host->focusMoved(now);
+    for (int i = 0; i < chain.size(); ++i) {
+        const QPointer<TRootVexPopUpPanel> host = chain[i];
+        if (!host || !host->isVisible() || answers[i] == Answer::Stay)
+            continue;
+        if (answers[i] == Answer::Request)
+            host->raiseHideRequest(true);
+        else
+            host->reclaimActivation();
+        if (host && host->isVisible())
+            break; // it stays, and the popups it is inside stay with it
+    }
 }
 
 void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
@@ -188,6 +289,8 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
 {
     const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
     FAppState = state;
+    if (deactivated)
+        FReclaim = false; // coming back is a new start
     if (deactivated && canRequest())
         raiseHideRequest(false);
 }
@@ -199,10 +302,20 @@ void TRootVexPopUpPanel::keyPressEvent(QKeyEvent *e)
 
 void TRootVexPopUpPanel::closeEvent(QCloseEvent *e)
 {
-    // Qt's own close would hide the host with the panel still inside it.
+    // Any other close is the program's or the application's, and wins: the
+    // host hides, and its holder takes back what it holds.
+    if (!std::exchange(FWindowSystemClose, false))
+        return;
     e->ignore();
     if (canRequest())
         raiseHideRequest(false);
+}
+
+bool TRootVexPopUpPanel::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (isWindowSystemClose(eventType, message))
+        FWindowSystemClose = true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 bool TRootVexPopUpPanel::event(QEvent *e)
@@ -210,9 +323,6 @@ bool TRootVexPopUpPanel::event(QEvent *e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         FormActivate();
-        break;
-    case QEvent::WindowDeactivate:
-        FormDeactivate();
         break;
     case QEvent::ChildAdded:
         if (FBorder && static_cast<QChildEvent *>(e)->child() != FBorder)
@@ -246,6 +356,7 @@ TVexCustomPopupPanel::~TVexCustomPopupPanel()
 {
     // Destroyed while popped up: the host has nothing left to show.
     if (TRootVexPopUpPanel *root = rootPanel()) {
+        root->removeEventFilter(this);
         root->FOnHideRequest = nullptr;
         root->hide();
         root->deleteLater();
@@ -279,14 +390,38 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
     connect(home, &QObject::destroyed, root, &TRootVexPopUpPanel::oldParentDestroyed);
     // From here until the hide the host owns the panel.
     setParent(root);
+    keepOwnColours();
     move(root->clientOrigin());
     show();
     root->setGeometry(QRect(P, size()));
     root->FOnHideRequest = [this](QObject *Sender, bool &Accept) { RootHideRequest(Sender, Accept); };
+    FHomeWindow = home->window();
+    FHomeWindow->installEventFilter(this);
+    root->installEventFilter(this);
     root->show();
     root->activateWindow();
     root->prepareFirstPaint();
+    emit poppedUp();
     return true;
+}
+
+// The host's background role reaches every child that has no role of its own,
+// also those whose palette gives that role at home a colour of its own (a
+// colour swatch): those keep their home role while popped up.
+void TVexCustomPopupPanel::keepOwnColours()
+{
+    const QPalette::ColorRole hostRole = parentWidget()->backgroundRole();
+    const QPalette::ColorRole homeRole = FRootPanel->FOldParent->backgroundRole();
+    if (hostRole == homeRole)
+        return;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        const QPalette &pal = child->palette();
+        if (child->backgroundRole() == hostRole && pal.isBrushSet(QPalette::Active, homeRole)
+            && !pal.isBrushSet(QPalette::Active, hostRole)) {
+            child->setBackgroundRole(homeRole);
+            FPinnedRoles << child;
+        }
+    }
 }
 
 void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
@@ -300,6 +435,23 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
     // The handler may have destroyed the panel, or taken it out itself.
     if (!Accept || !self || rootPanel() != root)
         return;
+    takeHome();
+}
+
+// Every way out ends here: a granted request, the program's hide, the host
+// closed or the home window gone.
+void TVexCustomPopupPanel::takeHome()
+{
+    TRootVexPopUpPanel *root = rootPanel();
+    if (!root || !root->FOldParent) // no home: it is being destroyed, and the panel with it
+        return;
+    root->removeEventFilter(this);
+    if (FHomeWindow)
+        FHomeWindow->removeEventFilter(this);
+    // Their home is going: popups opened from inside this one go first.
+    for (TRootVexPopUpPanel *inner : root->innerPopups())
+        if (auto *panel = inner->findChild<TVexCustomPopupPanel *>(QString(), Qt::FindDirectChildrenOnly))
+            panel->takeHome();
 
     // Not when another application took over: that would steal its focus.
     const bool wasActive =
@@ -307,14 +459,53 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.
     root->hide();
-    hide();
+    QWidget::setVisible(false);
     setParent(root->FOldParent);
+    for (const QPointer<QWidget> &child : std::exchange(FPinnedRoles, {}))
+        if (child)
+            child->setBackgroundRole(QPalette::NoRole); // inherits again
     move(0, 0);
     // Without a window manager nobody else gives the focus back to the form.
-    if (wasActive && parentWidget())
-        parentWidget()->activateWindow();
-    // The request runs inside one of the host's own handlers.
+    QWidget *home = parentWidget() ? parentWidget()->window() : nullptr;
+    if (wasActive && home && home->isVisible() && !home->isMinimized())
+        home->activateWindow();
+    // Maybe inside one of the host's own handlers.
     root->deleteLater();
+    emit dismissed();
+}
+
+void TVexCustomPopupPanel::setVisible(bool visible)
+{
+    if (!visible && rootPanel())
+        takeHome();
+    else
+        QWidget::setVisible(visible);
+}
+
+void TVexCustomPopupPanel::resizeEvent(QResizeEvent *)
+{
+    if (TRootVexPopUpPanel *root = rootPanel())
+        root->resize(size());
+}
+
+bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::Hide)
+        return false;
+    // A host closed by code or by the application quitting is empty.
+    if (watched == FRootPanel) {
+        takeHome();
+    } else if (watched == FHomeWindow) {
+        // A form hidden, closed or minimized has no popup left. Later, not
+        // now: a form being destroyed hides itself too, and its children
+        // (the panel's home among them) are about to go.
+        QPointer<TRootVexPopUpPanel> root = FRootPanel;
+        QMetaObject::invokeMethod(this, [this, root] {
+            if (root && rootPanel() == root)
+                takeHome();
+        }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void TVexCustomPopupPanel::setDesignMode(bool on)

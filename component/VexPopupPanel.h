@@ -31,6 +31,12 @@ class TVexCustomPopupPanel;
     the panel's old parent is destroyed the host destroys what it holds and
     itself (deferred, if a request is running).
 
+    Only the window system's close (Alt+F4, the window manager's close) is a
+    hide request. A close by the program or by the application quitting
+    (QCoreApplication::quit(), QApplication::closeAllWindows(), and
+    QCoreApplication::exit() through \c aboutToQuit) is always accepted: the
+    host hides, and whoever holds the panel takes it back without asking.
+
     On X11 the window is a transient tool window of its owner (kept above it by
     the window manager), typed as a drop-down menu so that a compositing
     manager gives it a shadow, and has no task-bar entry.
@@ -59,17 +65,37 @@ public:
     //! Where the client area starts: the panel's place while popped up.
     QPoint clientOrigin() const { return contentsRect().topLeft(); }
 
+    /*!
+        The popup this one was opened from: the host of the window that the
+        panel's home is in, or null when that is no popup.
+    */
+    TRootVexPopUpPanel *outerPopup() const;
+
+    /*!
+        Whether \a window belongs to this popup: it is the host, or its
+        parent or transient-parent chain reaches the host (a dialog opened
+        from inside the popup, a popup opened from inside it).
+    */
+    bool holds(const QWindow *window) const;
+
 protected:
     //! Raises the host on top when it becomes active; never moves or sizes it.
     void FormActivate();
 
     /*!
-        Activation moved to another window of this application: a hide
-        request, unless that window is the host or one of its children. After
-        a refusal the host is activated again and the widget that had the
-        focus in it gets it back.
+        The application's focus window is now \a now. When that is a window
+        of this application that does not belong to the popup (holds()), it
+        is a hide request; after a refusal the host is activated again and
+        the widget that had the focus in it gets it back, also when the
+        window manager or a dialog moves the activation once more before it
+        arrives. When a window of the popup went away (a dialog closed) the
+        activation comes back to the host without a request.
+
+        The outermost popup of a chain answers for all of it, innermost
+        first: a popup opened from inside this one is asked before this one,
+        and while it stays, this one stays too.
     */
-    void FormDeactivate();
+    void FormDeactivate(QWindow *now);
 
     /*!
         Escape typed into the host itself: a hide request. Keys that a
@@ -84,27 +110,37 @@ protected:
     */
     void WMActivateApp(Qt::ApplicationState state);
 
-    //! Activation changes go to FormActivate() and FormDeactivate(); the frame stays on top.
+    //! Activation goes to FormActivate(); the frame stays on top.
     bool event(QEvent *e) override;
     //! Every key goes to FormKeyPress().
     void keyPressEvent(QKeyEvent *e) override;
-    //! A close from the window system is a hide request like the others.
+    //! A close from the window system is a hide request; any other is accepted.
     void closeEvent(QCloseEvent *e) override;
+    //! Tells the window system's close from the program's.
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     friend class TVexCustomPopupPanel;
+    enum class Answer { Stay, Request, Reclaim };
 
     void CreateParams();
     void prepareFirstPaint();
     void oldParentDestroyed();
     bool canRequest() const { return !FRequesting && isVisible(); }
+    QList<TRootVexPopUpPanel *> innerPopups() const;
+    Answer focusMoved(QWindow *now);
     void raiseHideRequest(bool refocus);
+    void reclaimActivation();
 
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
     QPointer<QWidget> FOldParent;
     QWidget *FBorder = nullptr;
     bool FRequesting = false;
+    bool FWindowSystemClose = false;
+    bool FReclaim = true; // the activation is to come (back) to the host
+    bool FInnerFocusHeld = false; // the last focus inside the popup was FInnerFocus, not the host
+    QPointer<QWindow> FInnerFocus;
     Qt::ApplicationState FAppState;
 };
 
@@ -118,12 +154,21 @@ private:
     parent it came from, at 0,0 there (its earlier position is not restored).
     Its colour and font always follow its present parent: the host's (Base
     colour, the application font) while popped up, its form's when at home.
+    So do its children, but for those with a colour of their own (a palette
+    colour for the role they paint with, or a background role of their own):
+    they keep it in the popup.
 
     Ownership: at home the panel belongs to its parent widget. While popped up
     its QObject parent is the host; destroying the old parent then destroys
     the panel and the host too, and destroying the panel releases the host.
     The OnBeforeHide handler may delete the panel or its form, or run a
     dialog: the host is never destroyed under its own feet.
+
+    The program closes its popup with hide(), close() or setVisible(false):
+    the panel goes home without asking OnBeforeHide, and the next Popup()
+    works. It also goes home without asking when its form (the window of its
+    home) is hidden, closed or minimized, when the host is closed by code and
+    when the application quits. Popups opened from inside it go first.
 */
 class VEXPOPUPPANEL_EXPORT TVexCustomPopupPanel : public QWidget
 {
@@ -163,6 +208,12 @@ public:
     TRootVexPopUpPanel *rootPanel() const;
 
     /*!
+        Hiding the panel while popped up is the program's own dismissal: it
+        goes home, the host is released and no OnBeforeHide is asked.
+    */
+    void setVisible(bool visible) override;
+
+    /*!
         Whether the panel is being designed in a form editor: then it is
         visible at rest and paints a dashed grey "Place control here"
         placeholder under its children. Default \c false: at run time it is
@@ -173,6 +224,23 @@ public:
     bool designMode() const { return FDesigning; }
     //! Sets designMode(), showing or hiding the panel; nothing when unchanged.
     void setDesignMode(bool on);
+
+Q_SIGNALS:
+    /*!
+        The host is shown: emitted by Popup() before it returns. The window
+        system activates the host a little later, and gives the focus to the
+        panel, or to its focus proxy if you set one with setFocusProxy(); to
+        put the caret into a field, call setFocus() on it after Popup().
+    */
+    void poppedUp();
+
+    /*!
+        The panel is home, hidden, and the host is hidden: emitted once per
+        popup, whatever ended it (a granted request, the program's hide(),
+        the form going, the host closed, the application quitting, the popup
+        it was opened from going). Not emitted when the panel is destroyed.
+    */
+    void dismissed();
 
 protected:
     /*!
@@ -188,13 +256,15 @@ protected:
         Sender. Default: none, so every hide request is granted.
 
         A hide is requested when activation moves to another window of the
-        application, when the application loses activation to another one,
-        when Escape is typed into the host itself and when the window system
-        closes the host. Setting \a Accept to \c false refuses that one
-        request and the popup stays. When the activation had gone to another
-        window of the application, or the handler took it itself (a dialog),
-        the host is activated again and its focus widget gets the focus back;
-        after a loss to another application nothing more happens.
+        application that does not belong to the popup (dialogs and popups
+        opened from inside it do), when the application loses activation to
+        another one, when Escape is typed into the host itself and when the
+        window system closes the host. Setting \a Accept to \c false refuses
+        that one request and the popup stays. When the activation had gone to
+        another window of the application, or the handler took it itself (a
+        dialog), the host is activated again and its focus widget gets the
+        focus back; after a loss to another application nothing more happens.
+        Closing by the program or the application is never asked.
     */
     TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
     //! Sets OnBeforeHide(); an empty function removes it. A running handler may replace itself.
@@ -209,9 +279,18 @@ protected:
 
     //! The placeholder in design mode; at run time nothing, the parent shows through.
     void paintEvent(QPaintEvent *e) override;
+    //! While popped up the host follows the panel's size.
+    void resizeEvent(QResizeEvent *e) override;
+    //! The host or the home window hidden: the panel goes home.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void takeHome();
+    void keepOwnColours();
+
     QPointer<TRootVexPopUpPanel> FRootPanel;
+    QPointer<QWidget> FHomeWindow;
+    QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
     bool FDesigning = false;

@@ -1,5 +1,6 @@
-// The three ways a popup is dismissed, and the close request, with and
-// without a veto: how many requests each action makes and what it leaves.
+// The three ways a popup is dismissed, and a close of the host by code, with
+// and without a veto: how many requests each action makes and what it leaves.
+// The window manager's close, a request too, needs a real one (tst_x11_dismiss).
 #include "fixture.h"
 
 #include <qpa/qwindowsysteminterface.h>
@@ -12,7 +13,7 @@ enum class Action {
     EscapeNoFocus,
     AppDeactivate,    // another application becomes active
     AppReactivate,    // ... and then this one again
-    CloseRequest,     // the window system asks the host to close
+    CloseByCode,      // the program closes the host: never asked
 };
 Q_DECLARE_METATYPE(Action)
 
@@ -44,8 +45,8 @@ void tst_Dismissal::trigger_data()
     QTest::newRow("app deactivated") << Action::AppDeactivate << false << 1 << false;
     QTest::newRow("app deactivated, refused") << Action::AppDeactivate << true << 1 << false;
     QTest::newRow("app reactivated") << Action::AppReactivate << true << 1 << false;
-    QTest::newRow("close") << Action::CloseRequest << false << 1 << false;
-    QTest::newRow("close, refused") << Action::CloseRequest << true << 1 << false;
+    QTest::newRow("close by code") << Action::CloseByCode << false << 0 << false;
+    QTest::newRow("close by code, refusing") << Action::CloseByCode << true << 0 << false;
 }
 
 void tst_Dismissal::trigger()
@@ -99,14 +100,14 @@ void tst_Dismissal::trigger()
             QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         }
         break;
-    case Action::CloseRequest:
-        QVERIFY(!host->close() || !refuse);
+    case Action::CloseByCode:
+        QVERIFY(host->close());
         break;
     }
     QCoreApplication::processEvents();
 
     QCOMPARE(calls, requests);
-    const bool hidden = requests > 0 && !refuse;
+    const bool hidden = action == Action::CloseByCode || (requests > 0 && !refuse);
     QCOMPARE(form.panel->rootPanel() == nullptr, hidden);
     QCOMPARE(form.panel->isVisible(), !hidden);
     QCOMPARE(host && host->isVisible(), !hidden);
@@ -142,7 +143,7 @@ void tst_Dismissal::hidingItselfMakesNoSecondRequest()
     QCoreApplication::processEvents();
     QCOMPARE(calls, 1);
     // A hidden host waiting for its deletion raises nothing.
-    QVERIFY(!host->close());
+    QVERIFY(host->close());
     QTest::keyClick(host, Qt::Key_Escape);
     QWindowSystemInterface::handleWindowActivated(nullptr);
     QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);

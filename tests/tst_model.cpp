@@ -153,6 +153,15 @@ private:
         ++model.released;
     }
 
+    // The program's or the application's own dismissal: nobody is asked.
+    void expectGone()
+    {
+        if (!model.shown)
+            return;
+        model.shown = false;
+        ++model.released;
+    }
+
     void apply(const Step &step)
     {
         TRootVexPopUpPanel *h = host();
@@ -171,11 +180,15 @@ private:
             }
             break;
         }
-        case Op::FocusOther:
+        case Op::FocusOther: {
+            // Activation ending on a window outside the popup asks, also on
+            // the way back from another application.
+            const bool moves = QGuiApplication::focusWindow() != other.windowHandle();
             other.activateWindow();
-            if (hostActive)
+            if (moves)
                 expectRequest();
             break;
+        }
         case Op::FocusInside:
             if (h) {
                 h->activateWindow();
@@ -209,13 +222,17 @@ private:
             expectRequest();
             break;
         case Op::AppReactivate:
-            if (!appActive)
+            if (!appActive) {
+                const bool moves = QGuiApplication::focusWindow() != form.window.windowHandle();
                 setAppState(form.window.windowHandle(), Qt::ApplicationActive);
+                if (moves)
+                    expectRequest();
+            }
             break;
         case Op::Close:
             if (h) {
-                h->close();
-                expectRequest();
+                h->close(); // the program's close: never asked
+                expectGone();
             }
             break;
         case Op::Handler:
@@ -223,6 +240,8 @@ private:
             break;
         case Op::Resize:
             form.panel->resize(step.a, step.b);
+            if (model.shown)
+                model.hostGeometry.setSize(form.panel->size()); // the host follows
             break;
         case Op::ToggleBorder:
             model.drawBorder = !model.drawBorder;

@@ -60,7 +60,7 @@ void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
     QTRY_COMPARE(QApplication::focusWidget(), form.panel);
     QCOMPARE(hosts().size(), 1);
 
-    // The host takes the size the panel has at Popup time, and keeps it.
+    // The host takes the size the panel has at Popup time, and follows it.
     QVERIFY(requestHide(first));
     form.panel->resize(200, 150);
     QPointer<TRootVexPopUpPanel> second = form.popup({-50, -40});
@@ -68,7 +68,8 @@ void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
     QVERIFY(second != first);
     QCOMPARE(second->geometry(), QRect(-50, -40, 200, 150));
     form.panel->resize(80, 60);
-    QCOMPARE(second->size(), QSize(200, 150));
+    QCOMPARE(second->geometry(), QRect(-50, -40, 80, 60));
+    QCOMPARE(form.panel->pos(), second->clientOrigin());
     flushDeferredDeletes();
     QVERIFY(!first);
     QVERIFY(second);

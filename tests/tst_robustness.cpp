@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-enum class Trigger { OtherWindow, Escape, Close };
+enum class Trigger { OtherWindow, Escape };
 Q_DECLARE_METATYPE(Trigger)
 
 namespace {
@@ -23,9 +23,6 @@ void fire(Trigger trigger, TRootVexPopUpPanel *host, QWidget *other)
     case Trigger::Escape:
         host->setFocus();
         QTest::keyClick(host, Qt::Key_Escape);
-        break;
-    case Trigger::Close:
-        host->close();
         break;
     }
     QCoreApplication::processEvents();
@@ -60,7 +57,6 @@ void tst_Robustness::nestedDialogInVeto_data()
         const char *answer = yes ? "yes" : "no";
         QTest::addRow("other window, %s", answer) << Trigger::OtherWindow << yes;
         QTest::addRow("Escape, %s", answer) << Trigger::Escape << yes;
-        QTest::addRow("close, %s", answer) << Trigger::Close << yes;
     }
 }
 
@@ -119,7 +115,6 @@ void tst_Robustness::handlerDestroys_data()
         const char *what = wholeForm ? "form" : "panel";
         QTest::addRow("%s, other window", what) << wholeForm << Trigger::OtherWindow;
         QTest::addRow("%s, Escape", what) << wholeForm << Trigger::Escape;
-        QTest::addRow("%s, close", what) << wholeForm << Trigger::Close;
     }
 }
 
@@ -165,7 +160,7 @@ void tst_Robustness::handlerPopsUpAgain()
     });
     QPointer<TRootVexPopUpPanel> host = form.popup();
     QVERIFY(host);
-    host->close();
+    fire(Trigger::Escape, host, nullptr);
     QCOMPARE(calls, 1);
     QVERIFY(!popped);
     QVERIFY(!form.panel->rootPanel());
