@@ -185,7 +185,7 @@ void TRootVexPopUpPanel::raiseHideRequest(bool refocus)
 // own pick, a dialog closing) is no new request: it calls this again.
 void TRootVexPopUpPanel::reclaimActivation()
 {
-    FReclaim = true;
+    FReclaim = FReclaimed = true;
     // A modal window of someone else blocks the host; its closing moves the
     // focus, and that brings us back here.
     if (QWindow *modal = QGuiApplication::modalWindow(); modal && !holds(modal))
@@ -223,6 +223,8 @@ TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
     if (!isVisible() || !now)
         return Answer::Stay;
     if (holds(now)) {
+        if (std::exchange(FReclaimed, false))
+            FBack.start();
         FReclaim = false;
         FInnerFocusHeld = now != windowHandle();
         FInnerFocus = now;
@@ -234,7 +236,11 @@ TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
     // window manager picks; it belongs back here.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
     FInnerFocusHeld = false;
-    return FReclaim || wentAway ? Answer::Reclaim : Answer::Request;
+    // A window that closes leaves the focus with nobody. The window manager
+    // picks a window when it sees that, which may be after it has given the
+    // activation back to us: seen in the same batch of events.
+    const bool lateWord = FBack.isValid() && FBack.elapsed() < 200;
+    return FReclaim || wentAway || lateWord ? Answer::Reclaim : Answer::Request;
 }
 
 void TRootVexPopUpPanel::FormDeactivate(QWindow *now)
@@ -289,8 +295,10 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
 {
     const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
     FAppState = state;
-    if (deactivated)
-        FReclaim = false; // coming back is a new start
+    if (deactivated) { // coming back is a new start
+        FReclaim = FReclaimed = false;
+        FBack.invalidate();
+    }
     if (deactivated && canRequest())
         raiseHideRequest(false);
 }

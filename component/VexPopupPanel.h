@@ -4,6 +4,7 @@
 
 #include "vexpopuppanel_export.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -139,6 +140,8 @@ private:
     bool FRequesting = false;
     bool FWindowSystemClose = false;
     bool FReclaim = true; // the activation is to come (back) to the host
+    bool FReclaimed = false; // ... after a refusal or a window of the popup went away
+    QElapsedTimer FBack; // since the activation came back
     bool FInnerFocusHeld = false; // the last focus inside the popup was FInnerFocus, not the host
     QPointer<QWindow> FInnerFocus;
     Qt::ApplicationState FAppState;
