@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -64,6 +65,13 @@ static xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 #endif
+
+// An X11 window manager gives the focus to a window of its choice when the
+// focused one goes; without one, the focus stays where it was.
+static bool windowManagerPicksFocus()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 // The window manager's close arrives as a WM_DELETE_WINDOW client message;
 // Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
@@ -185,11 +193,22 @@ void TRootVexPopUpPanel::raiseHideRequest(bool refocus)
 // own pick, a dialog closing) is no new request: it calls this again.
 void TRootVexPopUpPanel::reclaimActivation()
 {
-    FReclaim = FReclaimed = true;
+    FReclaim = true;
     // A modal window of someone else blocks the host; its closing moves the
     // focus, and that brings us back here.
     if (QWindow *modal = QGuiApplication::modalWindow(); modal && !holds(modal))
         return;
+    // A window that closed left the focus with nobody, and the window manager
+    // picks the next one when it notices, which was seen to be after it had
+    // given the activation back to us. Its pick brings us back here.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if ((!focus || !focus->isVisible()) && windowManagerPicksFocus()) {
+        QTimer::singleShot(300, this, [this] { // or it picked nothing
+            if (FReclaim && canRequest() && !QGuiApplication::focusWindow())
+                reclaimActivation();
+        });
+        return;
+    }
     activateWindow();
     // The host's focus widget survives its deactivation: the one to give back.
     if (QWidget *focused = focusWidget())
@@ -216,6 +235,27 @@ bool TRootVexPopUpPanel::holds(const QWindow *window) const
     return window && (window == own || own->isAncestorOf(window, QWindow::IncludeTransients));
 }
 
+// A dialog of the popup that closes leaves the focus with nobody, or with
+// whatever the window manager picks: it belongs back here, at once.
+void TRootVexPopUpPanel::watchInnerFocus(QWindow *window)
+{
+    if (FInnerFocusWidget)
+        FInnerFocusWidget->removeEventFilter(this);
+    const QWidgetList all = QApplication::topLevelWidgets();
+    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget *w) { return w->windowHandle() == window; });
+    FInnerFocusWidget = it != all.end() ? *it : nullptr;
+    if (FInnerFocusWidget)
+        FInnerFocusWidget->installEventFilter(this);
+}
+
+bool TRootVexPopUpPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Hide && watched == FInnerFocusWidget && FInnerFocusHeld && canRequest()
+        && QGuiApplication::applicationState() == Qt::ApplicationActive)
+        reclaimActivation();
+    return false;
+}
+
 // This popup's part of a focus change, decided before any popup is asked.
 TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
 {
@@ -223,56 +263,68 @@ TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
     if (!isVisible() || !now)
         return Answer::Stay;
     if (holds(now)) {
-        if (std::exchange(FReclaimed, false))
-            FBack.start();
         FReclaim = false;
         FInnerFocusHeld = now != windowHandle();
+        if (FInnerFocusHeld && now != FInnerFocus)
+            watchInnerFocus(now);
         FInnerFocus = now;
         return Answer::Stay;
     }
     if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         return Answer::Stay;
-    // A dialog of the popup that closed hands the activation to whatever the
-    // window manager picks; it belongs back here.
+    // Destroyed, or hidden where we did not see it.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
     FInnerFocusHeld = false;
-    // A window that closes leaves the focus with nobody. The window manager
-    // picks a window when it sees that, which may be after it has given the
-    // activation back to us: seen in the same batch of events.
-    const bool lateWord = FBack.isValid() && FBack.elapsed() < 200;
-    return FReclaim || wentAway || lateWord ? Answer::Reclaim : Answer::Request;
+    return FReclaim || wentAway ? Answer::Reclaim : Answer::Request;
 }
 
-void TRootVexPopUpPanel::FormDeactivate(QWindow *now)
+// Innermost first; empty while any of them has a request running (its handler
+// is deciding, maybe in a dialog) or when this popup is inside another one,
+// which answers for the whole chain.
+QList<QPointer<TRootVexPopUpPanel>> TRootVexPopUpPanel::popupChain()
 {
     if (TRootVexPopUpPanel *outer = outerPopup(); outer && outer->isVisible())
-        return; // the outermost popup answers for its whole chain
-    QList<QPointer<TRootVexPopUpPanel>> chain; // innermost first
+        return {};
+    QList<QPointer<TRootVexPopUpPanel>> chain;
     for (QList<TRootVexPopUpPanel *> level{this}; !level.isEmpty();) {
         QList<TRootVexPopUpPanel *> next;
         for (TRootVexPopUpPanel *host : level) {
             if (host->FRequesting)
-                return; // its handler is deciding, maybe in a dialog
+                return {};
             chain.prepend(host);
             next << host->innerPopups();
         }
         level = next;
     }
-    // Asking one popup hides windows that the others' answers depend on.
-    QList<Answer> answers;
-    for (TRootVexPopUpPanel *host : chain)
-        answers << host->focusMoved(now);
+    return chain;
+}
+
+// Stops at the first popup that stays: the popups it is inside stay with it.
+void TRootVexPopUpPanel::answerChain(const QList<QPointer<TRootVexPopUpPanel>> &chain,
+                                     const QList<Answer> &answers, bool refocus)
+{
     for (int i = 0; i < chain.size(); ++i) {
         const QPointer<TRootVexPopUpPanel> host = chain[i];
         if (!host || !host->isVisible() || answers[i] == Answer::Stay)
             continue;
         if (answers[i] == Answer::Request)
-            host->raiseHideRequest(true);
+            host->raiseHideRequest(refocus);
         else
             host->reclaimActivation();
         if (host && host->isVisible())
-            break; // it stays, and the popups it is inside stay with it
+            break;
     }
+}
+
+void TRootVexPopUpPanel::FormDeactivate(QWindow *now)
+{
+    const QList<QPointer<TRootVexPopUpPanel>> chain = popupChain();
+    // All decided before any is asked: asking one hides windows that the
+    // others' answers depend on.
+    QList<Answer> answers;
+    for (TRootVexPopUpPanel *host : chain)
+        answers << host->focusMoved(now);
+    answerChain(chain, answers, true);
 }
 
 void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
@@ -295,12 +347,12 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
 {
     const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
     FAppState = state;
-    if (deactivated) { // coming back is a new start
-        FReclaim = FReclaimed = false;
-        FBack.invalidate();
-    }
-    if (deactivated && canRequest())
-        raiseHideRequest(false);
+    if (!deactivated)
+        return;
+    const QList<QPointer<TRootVexPopUpPanel>> chain = popupChain();
+    for (TRootVexPopUpPanel *host : chain) // coming back is a new start
+        host->FReclaim = false;
+    answerChain(chain, QList<Answer>(chain.size(), Answer::Request), false);
 }
 
 void TRootVexPopUpPanel::keyPressEvent(QKeyEvent *e)
@@ -474,9 +526,15 @@ void TVexCustomPopupPanel::takeHome()
             child->setBackgroundRole(QPalette::NoRole); // inherits again
     move(0, 0);
     // Without a window manager nobody else gives the focus back to the form.
+    // A popup this one was opened from takes it back as after a refusal: the
+    // window manager may have a late pick of its own.
     QWidget *home = parentWidget() ? parentWidget()->window() : nullptr;
-    if (wasActive && home && home->isVisible() && !home->isMinimized())
-        home->activateWindow();
+    if (wasActive && home && home->isVisible() && !home->isMinimized()) {
+        if (auto *outer = qobject_cast<TRootVexPopUpPanel *>(home))
+            outer->reclaimActivation();
+        else
+            home->activateWindow();
+    }
     // Maybe inside one of the host's own handlers.
     root->deleteLater();
     emit dismissed();

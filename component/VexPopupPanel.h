@@ -4,7 +4,6 @@
 
 #include "vexpopuppanel_export.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -106,8 +105,9 @@ protected:
     void FormKeyPress(QKeyEvent *e);
 
     /*!
-        This application lost activation to another one: a hide request. A
-        refusal changes nothing more; becoming active again does nothing.
+        This application lost activation to another one: a hide request,
+        innermost popup first as in FormDeactivate(). A refusal changes
+        nothing more; becoming active again does nothing.
     */
     void WMActivateApp(Qt::ApplicationState state);
 
@@ -119,6 +119,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     //! Tells the window system's close from the program's.
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    //! A dialog of the popup that had the focus hides: the activation comes back.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     friend class TVexCustomPopupPanel;
@@ -130,8 +132,12 @@ private:
     bool canRequest() const { return !FRequesting && isVisible(); }
     QList<TRootVexPopUpPanel *> innerPopups() const;
     Answer focusMoved(QWindow *now);
+    QList<QPointer<TRootVexPopUpPanel>> popupChain();
+    static void answerChain(const QList<QPointer<TRootVexPopUpPanel>> &chain, const QList<Answer> &answers,
+                            bool refocus);
     void raiseHideRequest(bool refocus);
     void reclaimActivation();
+    void watchInnerFocus(QWindow *window);
 
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
@@ -140,10 +146,9 @@ private:
     bool FRequesting = false;
     bool FWindowSystemClose = false;
     bool FReclaim = true; // the activation is to come (back) to the host
-    bool FReclaimed = false; // ... after a refusal or a window of the popup went away
-    QElapsedTimer FBack; // since the activation came back
     bool FInnerFocusHeld = false; // the last focus inside the popup was FInnerFocus, not the host
     QPointer<QWindow> FInnerFocus;
+    QPointer<QWidget> FInnerFocusWidget; // FInnerFocus's widget, watched for its hiding
     Qt::ApplicationState FAppState;
 };
 
