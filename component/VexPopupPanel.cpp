@@ -250,8 +250,8 @@ void TRootVexPopUpPanel::watchInnerFocus(QWindow *window)
 
 bool TRootVexPopUpPanel::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Hide && watched == FInnerFocusWidget && FInnerFocusHeld && canRequest()
-        && QGuiApplication::applicationState() == Qt::ApplicationActive)
+    if (e->type() == QEvent::Hide && watched == FInnerFocusWidget && FInnerFocusHeld && isVisible()
+        && !deciding(innerChain()) && QGuiApplication::applicationState() == Qt::ApplicationActive)
         reclaimActivation();
     return false;
 }
@@ -278,25 +278,33 @@ TRootVexPopUpPanel::Answer TRootVexPopUpPanel::focusMoved(QWindow *now)
     return FReclaim || wentAway ? Answer::Reclaim : Answer::Request;
 }
 
-// Innermost first; empty while any of them has a request running (its handler
-// is deciding, maybe in a dialog) or when this popup is inside another one,
-// which answers for the whole chain.
-QList<QPointer<TRootVexPopUpPanel>> TRootVexPopUpPanel::popupChain()
+// This popup and those opened from inside it, innermost first.
+QList<QPointer<TRootVexPopUpPanel>> TRootVexPopUpPanel::innerChain()
 {
-    if (TRootVexPopUpPanel *outer = outerPopup(); outer && outer->isVisible())
-        return {};
     QList<QPointer<TRootVexPopUpPanel>> chain;
     for (QList<TRootVexPopUpPanel *> level{this}; !level.isEmpty();) {
         QList<TRootVexPopUpPanel *> next;
         for (TRootVexPopUpPanel *host : level) {
-            if (host->FRequesting)
-                return {};
             chain.prepend(host);
             next << host->innerPopups();
         }
         level = next;
     }
     return chain;
+}
+
+// Empty when this popup is inside another one, which answers for all.
+QList<QPointer<TRootVexPopUpPanel>> TRootVexPopUpPanel::popupChain()
+{
+    const TRootVexPopUpPanel *outer = outerPopup();
+    return outer && outer->isVisible() ? QList<QPointer<TRootVexPopUpPanel>>() : innerChain();
+}
+
+// While a handler in the chain is deciding (maybe in a dialog), nobody else
+// is asked: its answer decides what the others see.
+bool TRootVexPopUpPanel::deciding(const QList<QPointer<TRootVexPopUpPanel>> &chain)
+{
+    return std::any_of(chain.begin(), chain.end(), [](TRootVexPopUpPanel *host) { return host && host->FRequesting; });
 }
 
 // Stops at the first popup that stays: the popups it is inside stay with it.
@@ -324,7 +332,8 @@ void TRootVexPopUpPanel::FormDeactivate(QWindow *now)
     QList<Answer> answers;
     for (TRootVexPopUpPanel *host : chain)
         answers << host->focusMoved(now);
-    answerChain(chain, answers, true);
+    if (!deciding(chain))
+        answerChain(chain, answers, true);
 }
 
 void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
@@ -350,6 +359,8 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
     if (!deactivated)
         return;
     const QList<QPointer<TRootVexPopUpPanel>> chain = popupChain();
+    if (deciding(chain))
+        return;
     for (TRootVexPopUpPanel *host : chain) // coming back is a new start
         host->FReclaim = false;
     answerChain(chain, QList<Answer>(chain.size(), Answer::Request), false);
@@ -514,8 +525,10 @@ void TVexCustomPopupPanel::takeHome()
             panel->takeHome();
 
     // Not when another application took over: that would steal its focus.
-    const bool wasActive =
-        root->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // No focus window at all: a dialog of the popup was destroyed with it.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive
+                           && (!focus || root->holds(focus));
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.
     root->hide();

@@ -132,7 +132,9 @@ private:
     bool canRequest() const { return !FRequesting && isVisible(); }
     QList<TRootVexPopUpPanel *> innerPopups() const;
     Answer focusMoved(QWindow *now);
+    QList<QPointer<TRootVexPopUpPanel>> innerChain();
     QList<QPointer<TRootVexPopUpPanel>> popupChain();
+    static bool deciding(const QList<QPointer<TRootVexPopUpPanel>> &chain);
     static void answerChain(const QList<QPointer<TRootVexPopUpPanel>> &chain, const QList<Answer> &answers,
                             bool refocus);
     void raiseHideRequest(bool refocus);

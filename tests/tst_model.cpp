@@ -1,6 +1,7 @@
 // Model-based randomized test: long seeded sequences of user, window-system
-// and program actions, checked after every step against a small model of
-// where the panel must be. A failure prints the seed and the shortest
+// and program actions (a second panel inside the first one among them),
+// checked after every step against a small model of where the panels must
+// be. A failure prints the seed and the shortest
 // sequence found that still fails. VEX_MODEL_SEQUENCES and VEX_MODEL_SEED
 // change how many sequences run and where the seeds start.
 #include "fixture.h"
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -16,7 +18,8 @@
 
 namespace {
 
-enum class Op { Popup, FocusOther, FocusInside, Escape, AppDeactivate, AppReactivate, Close, Handler, Resize, ToggleBorder, Turn };
+enum class Op { Popup, FocusOther, FocusInside, Escape, AppDeactivate, AppReactivate, Close, Handler, Resize, ToggleBorder, Turn,
+                QuitAttempt, ProgramHide, FormHidden, InnerPopup, DialogInside };
 enum class Mode { Accept, Refuse, DialogYes, DialogNo, Reentrant };
 enum class Focus { Host, Panel, Child, None };
 
@@ -28,7 +31,8 @@ struct Step
     QString toString() const
     {
         static const char *ops[] = {"Popup", "FocusOther", "FocusInside", "Escape", "AppDeactivate", "AppReactivate",
-                                    "Close", "Handler", "Resize", "ToggleBorder", "Turn"};
+                                    "Close", "Handler", "Resize", "ToggleBorder", "Turn",
+                                    "QuitAttempt", "ProgramHide", "FormHidden", "InnerPopup", "DialogInside"};
         return QStringLiteral("%1(%2,%3)").arg(QLatin1String(ops[int(op)])).arg(a).arg(b);
     }
 };
@@ -41,12 +45,13 @@ Sequence generate(unsigned seed, int length)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Sequence steps;
     for (int i = 0; i < length; ++i) {
-        const auto op = Op(pick(0, int(Op::Turn)));
+        const auto op = Op(pick(0, int(Op::DialogInside)));
         switch (op) {
         case Op::Popup: steps.push_back({op, pick(-400, 1600), pick(-400, 1200)}); break;
         case Op::Escape: steps.push_back({op, pick(0, 3)}); break;
         case Op::Handler: steps.push_back({op, pick(0, 4)}); break;
         case Op::Resize: steps.push_back({op, pick(1, 400), pick(1, 400)}); break;
+        case Op::InnerPopup: steps.push_back({op, pick(0, 99), pick(0, 99)}); break;
         default: steps.push_back({op}); break;
         }
     }
@@ -57,6 +62,7 @@ Sequence generate(unsigned seed, int length)
 struct Model
 {
     bool shown = false;
+    bool innerShown = false; // the panel inside the panel
     bool everPopped = false;
     bool drawBorder = true;
     bool hostBorder = true;
@@ -71,7 +77,10 @@ class Run
 public:
     Run()
     {
-        form.panel->SetOnBeforeHide([this](QObject *Sender, bool &Accept) { veto(Sender, Accept); });
+        QApplication::setQuitOnLastWindowClosed(false); // QuitAttempt closes every window
+        inner->resize(60, 40);
+        for (TVexPopupPanel *p : {form.panel, inner})
+            p->SetOnBeforeHide([this](QObject *Sender, bool &Accept) { veto(Sender, Accept); });
         form.window.activateWindow();
         settle();
     }
@@ -80,7 +89,7 @@ public:
     std::optional<QString> operator()(const Sequence &steps)
     {
         for (size_t i = 0; i < steps.size(); ++i) {
-            apply(steps[i]);
+            qDebug("TRACE %d %s", int(i), qPrintable(steps[i].toString())); apply(steps[i]);
             if (auto error = check())
                 return QStringLiteral("step %1 %2: %3").arg(i).arg(steps[i].toString(), *error);
         }
@@ -90,6 +99,7 @@ public:
 private:
     Form form;
     OtherWindow other;
+    TVexPopupPanel *inner = new TVexPopupPanel(form.panel);
     Model model;
     QString handlerError;
     int calls = 0; // OnBeforeHide calls seen
@@ -113,7 +123,7 @@ private:
 
     void veto(QObject *Sender, bool &Accept)
     {
-        if (Sender != form.panel)
+        if (Sender != form.panel && Sender != inner)
             handlerError = QStringLiteral("Sender is not the panel");
         if (inHandler)
             handlerError = QStringLiteral("OnBeforeHide re-entered");
@@ -133,7 +143,7 @@ private:
         case Mode::DialogNo: {
             const auto answer = model.mode == Mode::DialogYes ? QMessageBox::Yes : QMessageBox::No;
             QMessageBox box(QMessageBox::Question, QStringLiteral("Popup"), QStringLiteral("Close?"),
-                            QMessageBox::Yes | QMessageBox::No, form.panel);
+                            QMessageBox::Yes | QMessageBox::No, static_cast<QWidget *>(Sender));
             QTimer::singleShot(0, &box, [&] { box.button(answer)->click(); });
             Accept = box.exec() == QMessageBox::Yes;
             break;
@@ -141,13 +151,28 @@ private:
         }
     }
 
-    // One request is expected: the model follows the handler's answer.
+    bool refusing() const { return model.mode == Mode::Refuse || model.mode == Mode::DialogNo; }
+
+    // A request to the inner popup, then, if it went, to the outer one: the
+    // model follows the handler's answer.
     void expectRequest()
+    {
+        if (model.innerShown) {
+            ++model.calls;
+            if (refusing())
+                return;
+            model.innerShown = false;
+            ++model.released;
+        }
+        expectOuterRequest();
+    }
+
+    void expectOuterRequest()
     {
         if (!model.shown)
             return;
         ++model.calls;
-        if (model.mode == Mode::Refuse || model.mode == Mode::DialogNo)
+        if (refusing())
             return;
         model.shown = false;
         ++model.released;
@@ -156,10 +181,16 @@ private:
     // The program's or the application's own dismissal: nobody is asked.
     void expectGone()
     {
-        if (!model.shown)
-            return;
-        model.shown = false;
-        ++model.released;
+        model.released += int(model.shown) + int(model.innerShown);
+        model.shown = model.innerShown = false;
+    }
+
+    // The windows come back after the form or all windows were hidden.
+    void showWindowsAgain()
+    {
+        other.show();
+        form.window.show();
+        form.window.activateWindow();
     }
 
     void apply(const Step &step)
@@ -191,8 +222,16 @@ private:
         }
         case Op::FocusInside:
             if (h) {
+                const bool moves = QGuiApplication::focusWindow() != h->windowHandle();
                 h->activateWindow();
                 form.edit->setFocus();
+                if (moves && model.innerShown) { // leaves the inner popup
+                    ++model.calls;
+                    if (!refusing()) {
+                        model.innerShown = false;
+                        ++model.released;
+                    }
+                }
             }
             break;
         case Op::Escape: {
@@ -210,7 +249,7 @@ private:
             QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : h;
             QTest::keyClick(receiver, Qt::Key_Escape);
             if (focus == Focus::Host || focus == Focus::None)
-                expectRequest();
+                expectOuterRequest();
             break;
         }
         case Op::AppDeactivate:
@@ -252,6 +291,42 @@ private:
             flushDeferredDeletes();
             model.released = 0;
             break;
+        case Op::QuitAttempt:
+            QApplication::closeAllWindows();
+            expectGone();
+            settle();
+            showWindowsAgain();
+            break;
+        case Op::ProgramHide:
+            form.panel->hide();
+            expectGone();
+            break;
+        case Op::FormHidden:
+            form.window.hide();
+            settle(); // the panel goes home from the event loop
+            expectGone();
+            showWindowsAgain();
+            break;
+        case Op::InnerPopup:
+            if (hostActive && !model.innerShown) {
+                if (!inner->Popup(h->mapToGlobal(QPoint(step.a % 100, step.b % 100))))
+                    handlerError = QStringLiteral("inner Popup refused");
+                model.innerShown = true;
+            }
+            break;
+        case Op::DialogInside:
+            if (hostActive) { // opened by a button inside the popup
+                QMessageBox box(QMessageBox::Information, QStringLiteral("Popup"), QStringLiteral("Inside"),
+                                QMessageBox::Ok, form.edit);
+                QTimer::singleShot(0, &box, [&] {
+                    settle();
+                    if (QGuiApplication::focusWindow() != box.windowHandle())
+                        handlerError = QStringLiteral("the dialog inside did not get the focus");
+                    box.button(QMessageBox::Ok)->click();
+                });
+                box.exec();
+            }
+            break;
         }
         settle();
     }
@@ -283,7 +358,18 @@ private:
             if (model.everPopped && form.panel->pos() != QPoint(0, 0))
                 return QStringLiteral("panel not at 0,0 at home");
         }
-        const int live = hosts().size(), shown = model.shown ? 1 : 0;
+        TRootVexPopUpPanel *ih = inner->rootPanel();
+        if (bool(ih) != model.innerShown)
+            return QStringLiteral("inner popped up: %1, model says %2").arg(bool(ih)).arg(model.innerShown);
+        if (ih && (ih->outerPopup() != h || !ih->isVisible()))
+            return QStringLiteral("inner popup not inside the outer one");
+        if (!ih && inner->parentWidget() != form.panel)
+            return QStringLiteral("inner panel not at home");
+        // Never up, inactive, with nothing pending: the innermost popup holds the focus.
+        if (h && QGuiApplication::applicationState() == Qt::ApplicationActive
+            && !(ih ? ih : h)->holds(QGuiApplication::focusWindow()))
+            return QStringLiteral("popup up but inactive: %1").arg(QDebug::toString(QGuiApplication::focusWindow()));
+        const int live = hosts().size(), shown = int(model.shown) + int(model.innerShown);
         if (live < shown || live > shown + model.released)
             return QStringLiteral("%1 live hosts, expected %2 to %3").arg(live).arg(shown).arg(shown + model.released);
         return std::nullopt;
@@ -293,10 +379,17 @@ private:
 std::optional<QString> runFresh(const Sequence &steps)
 {
     std::optional<QString> error;
-    {
-        Run run;
-        error = run(steps);
-    }
+    // Inside an event loop, as in an application: a host released before a
+    // veto handler's dialog then waits for this loop, not for the dialog's.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        {
+            Run run;
+            error = run(steps);
+        }
+        loop.quit();
+    });
+    loop.exec();
     flushDeferredDeletes();
     if (!error && !hosts().isEmpty())
         error = QStringLiteral("%1 hosts left after the form was destroyed").arg(hosts().size());
