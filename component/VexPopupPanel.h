@@ -195,8 +195,9 @@ public:
 
     /*!
         Pops the panel up with the host's top-left corner at the screen point
-        \a P, the host's outer size being the panel's present size; shows and
-        activates the host, which gives the panel the focus.
+        \a P, the host's outer size being the panel's size (a resize() while
+        popped up resizes the host); shows and activates the host, which gives
+        the panel (or its focus proxy) the focus, and emits poppedUp().
 
         \a P is in global, device-independent coordinates, as
         QWidget::mapToGlobal() gives them; the host is not moved to fit the

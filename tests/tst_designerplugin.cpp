@@ -6,6 +6,7 @@
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerMemberSheetExtension>
 #include <QtDesigner/QDesignerPropertySheetExtension>
 #include <QtDesigner/QDesignerWidgetDataBaseInterface>
 #include <QtDesigner/QExtensionManager>
@@ -76,6 +77,7 @@ private slots:
     void panelsOutsideAFormAreRunTimePanels();
     void formShowsThePanelWithItsChildren();
     void propertyEditorOffersWhatAFormStores();
+    void signalSlotEditorOffersTheSignals();
     void savingWritesNothingNew();
     void previewShowsNoPanel();
 
@@ -205,6 +207,19 @@ void tst_DesignerPlugin::propertyEditorOffersWhatAFormStores()
         QStringLiteral("toolTipDuration"), QStringLiteral("whatsThis"),
     };
     QCOMPARE(offered, published);
+}
+
+// The signal/slot editor lists the signals that the member sheet shows.
+void tst_DesignerPlugin::signalSlotEditorOffersTheSignals()
+{
+    auto *sheet = qt_extension<QDesignerMemberSheetExtension *>(core->extensionManager(), panel);
+    QVERIFY(sheet);
+    QStringList signalsOffered;
+    for (int i = 0; i < sheet->count(); ++i)
+        if (sheet->isSignal(i) && sheet->isVisible(i))
+            signalsOffered << sheet->signature(i);
+    QVERIFY2(signalsOffered.contains(QStringLiteral("poppedUp()")), qPrintable(signalsOffered.join(QLatin1Char(' '))));
+    QVERIFY(signalsOffered.contains(QStringLiteral("dismissed()")));
 }
 
 void tst_DesignerPlugin::savingWritesNothingNew()
