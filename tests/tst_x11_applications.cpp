@@ -193,7 +193,7 @@ void tst_X11Applications::dialogFromInsideKeepsThePopup()
     settle();
     QVERIFY(active(host));
     QCOMPARE(QApplication::focusWidget(), opener);
-    QVERIFY(asked.isEmpty());
+    QCOMPARE(asked, QStringList());
     QCOMPARE(form->a->rootPanel(), host);
     clickForm();
     QTRY_VERIFY(home(form->a));
@@ -242,7 +242,7 @@ void tst_X11Applications::popupFromInsideAPopup()
     settle();
     QVERIFY(active(hostB));
     QVERIFY(hostA && hostA->isVisible());
-    QVERIFY(asked.isEmpty());
+    QCOMPARE(asked, QStringList());
     QCOMPARE(hostB->outerPopup(), hostA);
 
     // A click into A takes B away, and only B.
@@ -275,7 +275,7 @@ void tst_X11Applications::outerRefusingKeepsTheInnerPopup()
     QVERIFY(hostB);
     settle();
     QVERIFY(active(hostB));
-    QVERIFY(asked.isEmpty());
+    QCOMPARE(asked, QStringList());
     // Escape on A's host, while B is up, goes with A's panel: B first.
     refusing.clear();
     hostB->setFocus();
@@ -298,7 +298,7 @@ void tst_X11Applications::formClosedTakesThePopupAway()
     // No window of the popup is left on the screen.
     QTRY_VERIFY(!windows(0, QStringLiteral("_NET_CLIENT_LIST")).contains(idA));
     QVERIFY(!windows(0, QStringLiteral("_NET_CLIENT_LIST")).contains(idB));
-    QVERIFY(asked.isEmpty());
+    QCOMPARE(asked, QStringList());
     QCOMPARE(dismissed, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
     QApplication::setQuitOnLastWindowClosed(true);
     form->show();
@@ -316,7 +316,7 @@ void tst_X11Applications::programHideFromAChild()
     QTRY_VERIFY(home(form->a));
     QTRY_VERIFY(!windows(0, QStringLiteral("_NET_CLIENT_LIST")).contains(id));
     QTRY_VERIFY(!host);
-    QVERIFY(asked.isEmpty());
+    QCOMPARE(asked, QStringList());
     QCOMPARE(dismissed, QStringList{QStringLiteral("A")});
     QTRY_VERIFY(active(form));
     QVERIFY(showA());
