@@ -20,10 +20,111 @@
 
 Q_LOGGING_CATEGORY(lcPopupPanel, "vex.popuppanel")
 
+// --- Platform differences -----------------------------------------------------
+
+#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
+static xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+#endif
+
+static bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// A Wayland client cannot place a top-level window, only a popup relative to
+// its parent, and Qt makes one of a Qt::Popup with a transient parent. Such a
+// popup grabs the pointer and the keys and never becomes the active window:
+// a press on another window of ours, not activation, is the trigger there,
+// and the compositor's own dismissal closes it without asking.
+static bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The X11 host is activated like any window, and gives the activation back
+// when it goes. A Wayland popup takes the keys by its grab and is never
+// activated; asking for activation there only makes the compositor move the
+// focus (and sway 1.7 then fails a popup shown meanwhile with a protocol error).
+static bool hostTakesActivation()
+{
+    return !onWayland();
+}
+
+// An X11 window manager gives the focus to a window of its choice when the
+// focused one goes; without one, the focus stays where it was.
+static bool windowManagerPicksFocus()
+{
+    return onX11();
+}
+
+namespace {
+// Qt's Wayland backend makes a grabbing popup only once the application has
+// had input from a seat; before that a Qt::Popup becomes a toplevel, placed
+// by the compositor.
+struct InputSeen : QObject
+{
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            seen = seen || e->spontaneous();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+} // namespace
+
+static bool hadInput()
+{
+    static InputSeen *input = [] {
+        auto *filter = new InputSeen;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    return input->seen;
+}
+
+// The window manager's close arrives as a WM_DELETE_WINDOW client message;
+// Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
+static bool isWindowSystemClose(const QByteArray &eventType, void *message)
+{
+#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *e = static_cast<const xcb_generic_event_t *>(message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto *m = static_cast<const xcb_client_message_event_t *>(message);
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    static const xcb_atom_t deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    return m->format == 32 && m->data.data32[0] == deleteWindow;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
+
+
 // --- TRootVexPopUpPanel -------------------------------------------------------
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(nullptr, (onWayland() ? Qt::Popup : Qt::Tool) | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
     // A new form's colour is the window colour. A background role, not a
@@ -49,49 +150,14 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     windowHandle()->setTransientParent(owner->window()->windowHandle());
 
     FAppState = QGuiApplication::applicationState();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TRootVexPopUpPanel::FormDeactivate);
+    if (onWayland()) {
+        qApp->installEventFilter(this); // presses on our other windows
+    } else {
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &TRootVexPopUpPanel::FormDeactivate);
+    }
     // exit() closes no window: the holder would find out only when destroyed.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
-}
-
-#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
-static xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-#endif
-
-// An X11 window manager gives the focus to a window of its choice when the
-// focused one goes; without one, the focus stays where it was.
-static bool windowManagerPicksFocus()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// The window manager's close arrives as a WM_DELETE_WINDOW client message;
-// Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
-static bool isWindowSystemClose(const QByteArray &eventType, void *message)
-{
-#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto *e = static_cast<const xcb_generic_event_t *>(message);
-    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto *m = static_cast<const xcb_client_message_event_t *>(message);
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    static const xcb_atom_t deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
-    return m->format == 32 && m->data.data32[0] == deleteWindow;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 void TRootVexPopUpPanel::CreateParams()
@@ -105,7 +171,7 @@ void TRootVexPopUpPanel::CreateParams()
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
     // The offscreen platform answers to the X11 interface too, without a connection.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!x11 || !onX11())
         return;
     xcb_connection_t *c = x11->connection();
     const auto wid = xcb_window_t(internalWinId());
@@ -250,10 +316,42 @@ void TRootVexPopUpPanel::watchInnerFocus(QWindow *window)
 
 bool TRootVexPopUpPanel::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::MouseButtonPress && watched->isWindowType() && isVisible()) {
+        auto *window = static_cast<QWindow *>(watched);
+        auto *press = static_cast<QMouseEvent *>(e);
+        // Qt's Wayland backend gives a press on our other windows to the
+        // popup that grabs the pointer, at its place relative to the popup.
+        if (window == windowHandle() ? !rect().contains(press->position().toPoint()) : !holds(window))
+            return pressOutside(window, press);
+    }
     if (e->type() == QEvent::Hide && watched == FInnerFocusWidget && FInnerFocusHeld && isVisible()
         && !deciding(innerChain()) && QGuiApplication::applicationState() == Qt::ApplicationActive)
         reclaimActivation();
     return false;
+}
+
+// Wayland: a press on another window of ours while the popup grabs the
+// pointer. It is consumed; once a request grants the hide, it goes where the
+// user meant it, through the popups outside this one first.
+bool TRootVexPopUpPanel::pressOutside(QWindow *window, QMouseEvent *e)
+{
+    if (deciding(innerChain()))
+        return true;
+    // Given to us: meant for the window we were opened from (the form, or the
+    // popup this one is inside); Qt's global positions are consistent among
+    // the windows of one chain.
+    QPointer<QWindow> target = window;
+    if (window == windowHandle())
+        target = FOldParent ? FOldParent->window()->windowHandle() : nullptr;
+    QPointer<TRootVexPopUpPanel> self(this);
+    raiseHideRequest(false);
+    if ((!self || !isVisible()) && target) {
+        const QPointF local = target->mapFromGlobal(e->globalPosition());
+        QMouseEvent press(e->type(), local, local, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                          e->pointingDevice());
+        QCoreApplication::sendEvent(target, &press);
+    }
+    return true;
 }
 
 // This popup's part of a focus change, decided before any popup is asked.
@@ -342,8 +440,9 @@ void TRootVexPopUpPanel::FormKeyPress(QKeyEvent *e)
     if (e->key() != Qt::Key_Escape && e->text() != QLatin1String("\x1b"))
         return;
     // Keys go to the focus widget first and only propagate up to the host
-    // when ignored there: those are not typed into the host itself.
-    QWidget *focus = QApplication::focusWidget();
+    // when ignored there: those are not typed into the host itself. The
+    // host's own focus widget: a Wayland popup is never the active window.
+    QWidget *focus = focusWidget();
     if (focus && focus != this && isAncestorOf(focus))
         return;
     // Consumed: the request may have released the host.
@@ -417,6 +516,8 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    if (onWayland())
+        hadInput(); // starts watching for it
     // Invisible in its form until popped up; a form's stored geometry,
     // applied after construction, wins over this size.
     setVisible(false);
@@ -453,6 +554,11 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
         qCWarning(lcPopupPanel, "Control '%s' has no parent window", qUtf8Printable(objectName()));
         return false;
     }
+    if (onWayland() && !hadInput()) {
+        qCWarning(lcPopupPanel, "Control '%s' cannot pop up before the application has had input: "
+                                "Wayland places a popup only in answer to one", qUtf8Printable(objectName()));
+        return false;
+    }
 
     // Owned by nobody: it releases itself after the hide, or goes with home.
     auto *root = new TRootVexPopUpPanel(FDrawBorder, home->window());
@@ -470,7 +576,10 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
     FHomeWindow->installEventFilter(this);
     root->installEventFilter(this);
     root->show();
-    root->activateWindow();
+    if (hostTakesActivation())
+        root->activateWindow();
+    else // the focus widget that the grab's keys go to
+        setFocus(Qt::PopupFocusReason);
     root->prepareFirstPaint();
     emit poppedUp();
     return true;
@@ -527,7 +636,7 @@ void TVexCustomPopupPanel::takeHome()
     // Not when another application took over: that would steal its focus.
     // No focus window at all: a dialog of the popup was destroyed with it.
     const QWindow *focus = QGuiApplication::focusWindow();
-    const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive
+    const bool wasActive = hostTakesActivation() && QGuiApplication::applicationState() == Qt::ApplicationActive
                            && (!focus || root->holds(focus));
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.

@@ -39,7 +39,8 @@ class TVexCustomPopupPanel;
 
     On X11 the window is a transient tool window of its owner (kept above it by
     the window manager), typed as a drop-down menu so that a compositing
-    manager gives it a shadow, and has no task-bar entry.
+    manager gives it a shadow, and has no task-bar entry. On Wayland it is a
+    grabbing popup of its owner, without a shadow.
 */
 class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 {
@@ -119,7 +120,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     //! Tells the window system's close from the program's.
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
-    //! A dialog of the popup that had the focus hides: the activation comes back.
+    //! A dialog of the popup that had the focus hides: the activation comes
+    //! back. On Wayland, a press on another window of the application.
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -140,6 +142,7 @@ private:
     void raiseHideRequest(bool refocus);
     void reclaimActivation();
     void watchInnerFocus(QWindow *window);
+    bool pressOutside(QWindow *window, QMouseEvent *e);
 
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
@@ -209,9 +212,13 @@ public:
         category \c vex.popuppanel, "Control '<objectName>' has no parent
         window").
 
-        Needs X11: a Wayland client cannot place a top-level window at a
-        screen point, so on a Wayland session run the application through
-        XWayland (\c QT_QPA_PLATFORM=xcb).
+        On Wayland the host is a grabbing popup of the form: \a P is honoured
+        relative to the form, the compositor may flip or slide the popup at
+        an output's edge, and Popup() needs the application to have had input
+        (a click or a key) first: before that it warns and returns \c false.
+        There a press on another window of the application is the request
+        that activation moves away (granted, the press goes on to what was
+        clicked), and a dismissal by the compositor is not asked.
     */
     bool Popup(const QPoint &P);
 
@@ -275,7 +282,9 @@ protected:
         another window of the application, or the handler took it itself (a
         dialog), the host is activated again and its focus widget gets the
         focus back; after a loss to another application nothing more happens.
-        Closing by the program or the application is never asked.
+        Closing by the program or the application is never asked. On Wayland
+        the requests are a press on another window of the application and
+        Escape on the host; the compositor's own dismissal is not asked.
     */
     TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
     //! Sets OnBeforeHide(); an empty function removes it. A running handler may replace itself.

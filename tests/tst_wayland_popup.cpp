@@ -1,0 +1,349 @@
+// The popup as a native Wayland client: a headless sway, real input from the
+// seat's virtual devices, what the compositor shows read back from its
+// screenshots and tree. VEX_WAYLAND_REPEAT repeats the refusal and
+// other-client cases.
+#include "VexPopupPanel.h"
+#include "wltools.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace wltools;
+
+namespace {
+
+const QColor marker(255, 0, 255);
+
+// A form with a button that pops the panel below itself, a target button, and
+// a panel holding a line edit, a calendar and a marker-coloured corner by which
+// the popup is found in a screenshot.
+struct Form : QWidget
+{
+    QPushButton *show = new QPushButton(QStringLiteral("Show"), this);
+    QPushButton *target = new QPushButton(QStringLiteral("Target"), this);
+    TVexPopupPanel *panel = new TVexPopupPanel(this);
+    QWidget *corner = new QWidget(panel);
+    QLineEdit *edit = new QLineEdit(panel);
+    QCalendarWidget *calendar = new QCalendarWidget(panel);
+    int targetClicks = 0;
+
+    Form()
+    {
+        setWindowTitle(QStringLiteral("popup-form"));
+        resize(440, 120);
+        show->setGeometry(10, 10, 100, 30);
+        target->setGeometry(330, 60, 100, 30); // beside the popup
+        panel->resize(300, 260);
+        corner->setGeometry(0, 0, 24, 24);
+        corner->setAutoFillBackground(true);
+        QPalette pal = corner->palette();
+        pal.setColor(QPalette::Window, marker);
+        corner->setPalette(pal);
+        edit->setGeometry(30, 4, 200, 24);
+        calendar->setGeometry(4, 34, 290, 220);
+        connect(show, &QPushButton::clicked, panel, [this] { panel->Popup(show->mapToGlobal(QPoint(0, show->height()))); });
+        connect(target, &QPushButton::clicked, this, [this] { ++targetClicks; });
+    }
+};
+
+// The marker's bounding box on the screen.
+QRect markerRect()
+{
+    const QImage shot = screenshot();
+    QRect found;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == marker)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+int repeats() { return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT")); }
+
+} // namespace
+
+class tst_WaylandPopup : public QObject
+{
+    Q_OBJECT
+
+    Form *form = nullptr;
+    QProcess other;
+    int asked = 0;
+    bool refuse = false;
+
+    QRect formRect() { return toplevel(QStringLiteral("popup-form")); }
+    // Where a point of a widget is on the output: the form from sway's tree, the
+    // popup (not in the tree) from its marker, inside the 1-pixel frame.
+    QPoint onScreen(QWidget *w, QPoint at)
+    {
+        QWidget *window = w->window();
+        const QPoint origin = window == form ? formRect().topLeft() : markerRect().topLeft() - QPoint(1, 1);
+        return origin + w->mapTo(window, at);
+    }
+    QPoint centreOf(QWidget *w) { return onScreen(w, w->rect().center()); }
+    bool home() { return !form->panel->rootPanel() && form->panel->isHidden(); }
+    // A real click on the button; the popup is up once the compositor shows it.
+    bool showPopup()
+    {
+        if (!hover(centreOf(form->show), form->show))
+            return false;
+        press();
+        release();
+        return QTest::qWaitFor([&] { return form->panel->rootPanel() && !markerRect().isEmpty(); });
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void placedBelowTheButton();
+    void keptOnTheOutputAtItsEdge();
+    void typingReachesAChild();
+    void pressOnTheForm_data();
+    void pressOnTheForm();
+    void otherClientTakesItWithoutAsking_data();
+    void otherClientTakesItWithoutAsking();
+    void escapeOnTheHost();
+    void calendarMenuInsideThePopup();
+    void quitWhilePoppedUp();
+};
+
+void tst_WaylandPopup::initTestCase()
+{
+    if (!onWayland())
+        QSKIP("needs a Wayland compositor: run through scripts/waysession");
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-client")});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY(!toplevel(QStringLiteral("other-client")).isNull());
+    form = new Form;
+    form->panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
+        ++asked;
+        Accept = !refuse;
+    });
+    form->QWidget::show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Side by side, so that each can be clicked.
+    auto moveTo = [](const char *title, int x) {
+        return swaymsg({QStringLiteral("[title=\"%1\"]").arg(QLatin1String(title)), QStringLiteral("move"),
+                        QStringLiteral("position"), QString::number(x), QStringLiteral("100")})
+            .contains("true");
+    };
+    QTRY_VERIFY(moveTo("popup-form", 100));
+    QTRY_VERIFY(moveTo("other-client", 800));
+    QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
+}
+
+void tst_WaylandPopup::init()
+{
+    asked = 0;
+    refuse = false;
+    form->targetClicks = 0;
+    QVERIFY(home());
+}
+
+void tst_WaylandPopup::cleanupTestCase()
+{
+    delete form;
+    other.terminate();
+    other.waitForFinished();
+}
+
+void tst_WaylandPopup::placedBelowTheButton()
+{
+    QVERIFY(showPopup());
+    // The panel's corner sits inside the 1-pixel frame.
+    QCOMPARE(markerRect().topLeft() - QPoint(1, 1), onScreen(form->show, QPoint(0, form->show->height())));
+    QCOMPARE(markerRect().size(), form->corner->size());
+    form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
+    QCOMPARE(asked, 0);
+}
+
+void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
+{
+    // Asked so low that most of it would be off the output's bottom edge.
+    const int output = screenshot().height();
+    QVERIFY(hover(centreOf(form->show), form->show));
+    press();
+    release();
+    QTRY_VERIFY(form->panel->rootPanel());
+    form->panel->hide();
+    const QPoint low = form->mapToGlobal(QPoint(0, output - formRect().top() - 40));
+    QVERIFY(form->panel->Popup(low));
+    QRect shown;
+    QTRY_VERIFY(!(shown = markerRect()).isEmpty());
+    QVERIFY2(shown.top() - 1 + form->panel->height() <= output, qPrintable(QStringLiteral("at %1").arg(shown.top())));
+    form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
+}
+
+void tst_WaylandPopup::typingReachesAChild()
+{
+    QVERIFY(showPopup());
+    form->edit->clear();
+    QVERIFY(hover(centreOf(form->edit), form->edit));
+    press();
+    release();
+    QTRY_COMPARE(QApplication::focusWidget(), form->edit);
+    type(QStringLiteral("abc"));
+    QTRY_COMPARE(form->edit->text(), QStringLiteral("abc"));
+    QCOMPARE(asked, 0);
+    form->panel->hide();
+}
+
+void tst_WaylandPopup::pressOnTheForm_data()
+{
+    QTest::addColumn<bool>("refusing");
+    QTest::newRow("granted") << false;
+    QTest::newRow("refused") << true;
+}
+
+// Asked once; granted, the click reaches what was clicked; refused, nothing.
+void tst_WaylandPopup::pressOnTheForm()
+{
+    QFETCH(bool, refusing);
+    for (int run = 0; run < repeats(); ++run) {
+        asked = 0;
+        form->targetClicks = 0;
+        QVERIFY(showPopup());
+        refuse = refusing;
+        moveTo(centreOf(form->target));
+        press();
+        release();
+        QTRY_COMPARE(asked, 1);
+        if (refusing) {
+            QTest::qWait(200); // a click would come within this
+            QCOMPARE(form->targetClicks, 0);
+            QVERIFY(form->panel->rootPanel());
+            QVERIFY(!markerRect().isEmpty());
+            refuse = false;
+            form->panel->hide();
+        } else {
+            QTRY_COMPARE(form->targetClicks, 1);
+            QVERIFY(home());
+        }
+        QTRY_VERIFY(markerRect().isEmpty());
+        QCOMPARE(asked, 1);
+    }
+}
+
+void tst_WaylandPopup::otherClientTakesItWithoutAsking_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("a click on it") << true;
+    QTest::newRow("the compositor focuses it") << false;
+}
+
+void tst_WaylandPopup::otherClientTakesItWithoutAsking()
+{
+    QFETCH(bool, byClick);
+    // Sway 1.7 then fails our client now and then (in about 1 of 40 runs) with
+    // "xdg_surface has never been configured" for a popup it configured and
+    // had acknowledged: VEX_WAYLAND_SWAY_FOCUS=1 runs it anyway.
+    if (!byClick && !qEnvironmentVariableIsSet("VEX_WAYLAND_SWAY_FOCUS"))
+        QSKIP("sway's focus command kills the client in some runs; VEX_WAYLAND_SWAY_FOCUS=1 runs it");
+    refuse = true; // and still it goes: the compositor does not ask
+    for (int run = 0; run < repeats(); ++run) {
+        QVERIFY(showPopup());
+        if (byClick)
+            click(toplevel(QStringLiteral("other-client")).center());
+        else
+            swaymsg({QStringLiteral("[title=\"other-client\"]"), QStringLiteral("focus")});
+        QTRY_VERIFY(home());
+        QTRY_VERIFY(markerRect().isEmpty());
+        QCOMPARE(asked, 0);
+        // Back to the form for the next one.
+        click(centreOf(form->target));
+        QTRY_VERIFY(form->isActiveWindow());
+    }
+}
+
+void tst_WaylandPopup::escapeOnTheHost()
+{
+    QVERIFY(showPopup());
+    key(QStringLiteral("Escape")); // the panel has the focus: not the host's
+    QTest::qWait(200);
+    QVERIFY(form->panel->rootPanel());
+    form->panel->rootPanel()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->panel->rootPanel());
+    key(QStringLiteral("Escape"));
+    QTRY_VERIFY(home());
+    QCOMPARE(asked, 1);
+}
+
+void tst_WaylandPopup::calendarMenuInsideThePopup()
+{
+    QVERIFY(showPopup());
+    form->calendar->setCurrentPage(2010, 4);
+    auto *month = form->calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QMenu *menu = month->menu();
+    QVERIFY(menu);
+    // The menu runs its own event loop: it is driven from inside it, once it
+    // is up. A popup of the popup, placed relative to it, May is its fifth item.
+    QElapsedTimer waiting;
+    waiting.start();
+    bool picked = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (picked || !menu->isVisible())
+            return;
+        if (waiting.elapsed() > 5000) { // never stay stuck in its loop
+            menu->close();
+            return;
+        }
+        QWidget *host = form->panel->rootPanel();
+        const QRect may = menu->actionGeometry(menu->actions().value(4));
+        const QPoint at = markerRect().topLeft() - QPoint(1, 1) + (menu->pos() - host->pos()) + may.center();
+        if (!hover(at, menu))
+            return;
+        picked = true;
+        press();
+        release();
+    });
+    poll.start(50);
+    QVERIFY(hover(centreOf(month), month));
+    press();
+    release();
+    QTRY_VERIFY(picked);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(form->calendar->monthShown(), 5);
+    QVERIFY(form->panel->rootPanel());
+    QCOMPARE(asked, 0);
+    form->panel->hide();
+}
+
+void tst_WaylandPopup::quitWhilePoppedUp()
+{
+    QVERIFY(showPopup());
+    refuse = true;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(home());
+    QCOMPARE(asked, 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--other-client"))) {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("other-client"));
+        other.resize(200, 150);
+        other.show();
+        return app.exec();
+    }
+    tst_WaylandPopup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_wayland_popup.moc"
