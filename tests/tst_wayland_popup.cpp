@@ -244,11 +244,12 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking_data()
 void tst_WaylandPopup::otherClientTakesItWithoutAsking()
 {
     QFETCH(bool, byClick);
-    // Sway 1.7 then fails our client now and then (in about 1 of 40 runs) with
-    // "xdg_surface has never been configured" for a popup it configured and
-    // had acknowledged: VEX_WAYLAND_SWAY_FOCUS=1 runs it anyway.
+    // Repeated in one process, sway 1.7 then fails our client with
+    // "xdg_surface has never been configured" (3 of 3 runs of 20 cycles),
+    // though each popup's configure was acknowledged before its first buffer.
+    // VEX_WAYLAND_SWAY_FOCUS=1 runs it anyway.
     if (!byClick && !qEnvironmentVariableIsSet("VEX_WAYLAND_SWAY_FOCUS"))
-        QSKIP("sway's focus command kills the client in some runs; VEX_WAYLAND_SWAY_FOCUS=1 runs it");
+        QSKIP("sway's focus command, repeated, kills the client; VEX_WAYLAND_SWAY_FOCUS=1 runs it");
     refuse = true; // and still it goes: the compositor does not ask
     for (int run = 0; run < repeats(); ++run) {
         QVERIFY(showPopup());
