@@ -31,6 +31,8 @@ struct Form : QWidget
     QWidget *corner = new QWidget(panel);
     QLineEdit *edit = new QLineEdit(panel);
     QCalendarWidget *calendar = new QCalendarWidget(panel);
+    QPushButton *picker = new QPushButton(QStringLiteral("..."), panel);
+    TVexPopupPanel *inner = new TVexPopupPanel(panel); // a popup inside the popup
     int targetClicks = 0;
 
     Form()
@@ -47,6 +49,10 @@ struct Form : QWidget
         corner->setPalette(pal);
         edit->setGeometry(30, 4, 200, 24);
         calendar->setGeometry(4, 34, 290, 220);
+        picker->setGeometry(240, 4, 40, 24);
+        inner->setObjectName(QStringLiteral("inner"));
+        inner->resize(80, 60);
+        connect(picker, &QPushButton::clicked, inner, [this] { inner->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
         connect(show, &QPushButton::clicked, panel, [this] { panel->Popup(show->mapToGlobal(QPoint(0, show->height()))); });
         connect(target, &QPushButton::clicked, this, [this] { ++targetClicks; });
     }
@@ -112,6 +118,8 @@ private slots:
     void otherClientTakesItWithoutAsking();
     void escapeOnTheHost();
     void calendarMenuInsideThePopup();
+    void popupInsideThePopup();
+    void formClosedByTheCompositor();
     void quitWhilePoppedUp();
 };
 
@@ -318,6 +326,56 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
     QCOMPARE(form->calendar->monthShown(), 5);
     QVERIFY(form->panel->rootPanel());
     QCOMPARE(asked, 0);
+    form->panel->hide();
+}
+
+// A press on the form asks the inner popup, then the outer one, and reaches
+// what was pressed.
+void tst_WaylandPopup::popupInsideThePopup()
+{
+    QStringList order;
+    form->inner->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("inner"); });
+    form->panel->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("outer"); });
+    QVERIFY(showPopup());
+    QVERIFY(hover(centreOf(form->picker), form->picker));
+    press();
+    release();
+    QTRY_VERIFY(form->inner->rootPanel());
+    QTest::qWait(200);
+    QVERIFY(form->panel->rootPanel());
+    QVERIFY(order.isEmpty());
+    QCOMPARE(form->inner->rootPanel()->outerPopup(), form->panel->rootPanel());
+    moveTo(centreOf(form->target));
+    press();
+    release();
+    QTRY_VERIFY(home());
+    QVERIFY(!form->inner->rootPanel());
+    QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
+    QTRY_COMPARE(form->targetClicks, 1);
+    form->panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
+        ++asked;
+        Accept = !refuse;
+    });
+}
+
+// The compositor closes the form (as its close button would): with the
+// application going on, nothing of the popup is left, and nobody is asked.
+void tst_WaylandPopup::formClosedByTheCompositor()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(showPopup());
+    swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("kill")});
+    QTRY_VERIFY(form->isHidden());
+    QTRY_VERIFY(home());
+    QTRY_VERIFY(markerRect().isEmpty());
+    QCOMPARE(asked, 0);
+    QApplication::setQuitOnLastWindowClosed(true);
+    form->QWidget::show();
+    QTRY_VERIFY(!formRect().isNull());
+    QTRY_VERIFY(swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("move"), QStringLiteral("position"),
+                         QStringLiteral("100"), QStringLiteral("100")}).contains("true"));
+    QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
+    QVERIFY(showPopup());
     form->panel->hide();
 }
 
