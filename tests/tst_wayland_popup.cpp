@@ -255,8 +255,9 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
     // Repeated in one process, sway 1.7 then fails our client with
     // "xdg_surface has never been configured" (3 of 3 runs of 20 cycles),
     // though each popup's configure was acknowledged before its first buffer:
-    // it matches the compositor's race when it closes a popup while the client's next
-    // frame is on its way (wlroots issue 2543). VEX_WAYLAND_SWAY_FOCUS=1 runs it.
+    // it matches the compositor's race when it closes a popup while the
+    // client's next frame is on its way (wlroots issue 2543).
+    // VEX_WAYLAND_SWAY_FOCUS=1 runs it.
     if (!byClick && !qEnvironmentVariableIsSet("VEX_WAYLAND_SWAY_FOCUS"))
         QSKIP("sway's focus command, repeated, kills the client; VEX_WAYLAND_SWAY_FOCUS=1 runs it");
     refuse = true; // and still it goes: the compositor does not ask
