@@ -50,8 +50,8 @@ static bool onWayland()
 
 // The X11 host is activated like any window, and gives the activation back
 // when it goes. A Wayland popup takes the keys by its grab and is never
-// activated; asking for activation there only makes the compositor move the
-// focus (and sway 1.7 then fails a popup shown meanwhile with a protocol error).
+// activated; asking for activation there would only have the compositor
+// move the focus.
 static bool hostTakesActivation()
 {
     return !onWayland();
@@ -119,7 +119,6 @@ static bool isWindowSystemClose(const QByteArray &eventType, void *message)
     return false;
 #endif
 }
-
 
 // --- TRootVexPopUpPanel -------------------------------------------------------
 
