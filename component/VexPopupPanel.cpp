@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
@@ -48,6 +49,11 @@ static bool onWayland()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+static Qt::WindowType hostWindowType()
+{
+    return onWayland() ? Qt::Popup : Qt::Tool;
+}
+
 // The X11 host is activated like any window, and gives the activation back
 // when it goes. A Wayland popup takes the keys by its grab and is never
 // activated; asking for activation there would only have the compositor
@@ -78,7 +84,10 @@ struct InputSeen : QObject
         case QEvent::KeyPress:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            seen = seen || e->spontaneous();
+            if (e->spontaneous()) {
+                seen = true;
+                qApp->removeEventFilter(this); // every event passed here until then
+            }
             break;
         default:
             break;
@@ -97,6 +106,29 @@ static bool hadInput()
         return filter;
     }();
     return input->seen;
+}
+
+// Qt's xcb backend calls the application inactive when no FocusIn follows a
+// FocusOut within its timer. A slow event loop misses that timer while the
+// window manager is handing the focus to another window of ours (a dialog
+// being mapped); the X server knows where the focus really is.
+static bool focusStillOurs()
+{
+#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !onX11())
+        return false;
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    free(reply);
+    const QWindowList ours = QGuiApplication::allWindows();
+    return focus != XCB_NONE && std::any_of(ours.begin(), ours.end(), [focus](QWindow *w) {
+        return w->handle() && w->isVisible() && w->winId() == focus;
+    });
+#else
+    return false;
+#endif
 }
 
 // The window manager's close arrives as a WM_DELETE_WINDOW client message;
@@ -123,7 +155,7 @@ static bool isWindowSystemClose(const QByteArray &eventType, void *message)
 // --- TRootVexPopUpPanel -------------------------------------------------------
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
-    : QWidget(nullptr, (onWayland() ? Qt::Popup : Qt::Tool) | Qt::FramelessWindowHint)
+    : QWidget(nullptr, hostWindowType() | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
     // A new form's colour is the window colour. A background role, not a
@@ -454,7 +486,7 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
 {
     const bool deactivated = FAppState == Qt::ApplicationActive && state != Qt::ApplicationActive;
     FAppState = state;
-    if (!deactivated)
+    if (!deactivated || focusStillOurs())
         return;
     const QList<QPointer<TRootVexPopUpPanel>> chain = popupChain();
     if (deciding(chain))

@@ -120,6 +120,7 @@ private slots:
     void calendarMenuInsideThePopup();
     void popupInsideThePopup();
     void formClosedByTheCompositor();
+    void refusedBeforeAnyInput();
     void quitWhilePoppedUp();
 };
 
@@ -381,6 +382,15 @@ void tst_WaylandPopup::formClosedByTheCompositor()
     form->panel->hide();
 }
 
+void tst_WaylandPopup::refusedBeforeAnyInput()
+{
+    QProcess early;
+    early.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pop-up-without-input")});
+    QVERIFY(early.waitForFinished(10000));
+    QCOMPARE(early.exitCode(), 0);
+    QVERIFY(early.readAllStandardError().contains("Control 'Early' cannot pop up before the application has had input"));
+}
+
 void tst_WaylandPopup::quitWhilePoppedUp()
 {
     QVERIFY(showPopup());
@@ -401,6 +411,16 @@ int main(int argc, char *argv[])
         other.resize(200, 150);
         other.show();
         return app.exec();
+    }
+    if (app.arguments().contains(QStringLiteral("--pop-up-without-input"))) {
+        QWidget form;
+        auto *panel = new TVexPopupPanel(&form);
+        panel->setObjectName(QStringLiteral("Early"));
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return 2;
+        // Refused, not shown where the compositor likes.
+        return panel->Popup({10, 10}) || panel->rootPanel() ? 1 : 0;
     }
     tst_WaylandPopup test;
     QTEST_SET_MAIN_SOURCE_PATH

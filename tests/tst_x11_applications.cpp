@@ -183,15 +183,15 @@ void tst_X11Applications::dialogFromInsideKeepsThePopup_data()
 void tst_X11Applications::dialogFromInsideKeepsThePopup()
 {
     QFETCH(bool, onHost);
-    TRootVexPopUpPanel *host = showA();
+    QPointer<TRootVexPopUpPanel> host = showA(); // a dismissal would delete it
     QVERIFY(host);
     QPushButton *opener = onHost ? form->dialogOnHost : form->dialogOnEdit;
     answerNextDialog();
     click(centreOf(opener));
     // The dialog came and went; the activation is back where it was.
-    QTRY_VERIFY(active(host));
+    QTRY_VERIFY(host && active(host));
     settle();
-    QVERIFY(active(host));
+    QVERIFY(host && active(host));
     QCOMPARE(QApplication::focusWidget(), opener);
     QCOMPARE(asked, QStringList());
     QCOMPARE(form->a->rootPanel(), host);
@@ -210,7 +210,7 @@ void tst_X11Applications::refusalAroundAModalDialogEndsActive_data()
 void tst_X11Applications::refusalAroundAModalDialogEndsActive()
 {
     QFETCH(bool, fromHandler);
-    TRootVexPopUpPanel *host = showA();
+    QPointer<TRootVexPopUpPanel> host = showA(); // a dismissal would delete it
     QVERIFY(host);
     click(centreOf(form->edit));
     QTRY_COMPARE(QApplication::focusWidget(), form->edit);
@@ -225,9 +225,9 @@ void tst_X11Applications::refusalAroundAModalDialogEndsActive()
         });
     }
     QTRY_COMPARE(asked.size(), 1);
-    QTRY_VERIFY(active(host));
+    QTRY_VERIFY(host && active(host));
     settle();
-    QVERIFY(active(host));
+    QVERIFY(host && active(host));
     QCOMPARE(QApplication::focusWidget(), form->edit);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(form->a->rootPanel(), host);
