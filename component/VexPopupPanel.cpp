@@ -674,6 +674,12 @@ void TVexCustomPopupPanel::takeHome()
     root->hide();
     QWidget::setVisible(false);
     setParent(root->FOldParent);
+    // Windows still open over the host (a dialog of a child) stay open, over
+    // the home window: Qt's Wayland backend closes a destroyed window's
+    // transients, and on X11 they would be transient for nothing.
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->transientParent() == root->windowHandle())
+            w->setTransientParent(root->FOldParent->window()->windowHandle());
     for (const QPointer<QWidget> &child : std::exchange(FPinnedRoles, {}))
         if (child)
             child->setBackgroundRole(QPalette::NoRole); // inherits again

@@ -284,7 +284,8 @@ protected:
         focus back; after a loss to another application nothing more happens.
         Closing by the program or the application is never asked. On Wayland
         the requests are a press on another window of the application and
-        Escape on the host; the compositor's own dismissal is not asked.
+        Escape on the host; the compositor's own dismissal is not asked, nor
+        is the one Qt makes when a modal dialog opens (it closes its popups).
     */
     TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
     //! Sets OnBeforeHide(); an empty function removes it. A running handler may replace itself.

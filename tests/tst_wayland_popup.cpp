@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +33,7 @@ struct Form : QWidget
     QLineEdit *edit = new QLineEdit(panel);
     QCalendarWidget *calendar = new QCalendarWidget(panel);
     QPushButton *picker = new QPushButton(QStringLiteral("..."), panel);
+    QPushButton *ask = new QPushButton(QStringLiteral("Ask"), panel);
     TVexPopupPanel *inner = new TVexPopupPanel(panel); // a popup inside the popup
     int targetClicks = 0;
 
@@ -41,7 +43,7 @@ struct Form : QWidget
         resize(440, 120);
         show->setGeometry(10, 10, 100, 30);
         target->setGeometry(330, 60, 100, 30); // beside the popup
-        panel->resize(300, 260);
+        panel->resize(300, 292);
         corner->setGeometry(0, 0, 24, 24);
         corner->setAutoFillBackground(true);
         QPalette pal = corner->palette();
@@ -50,6 +52,7 @@ struct Form : QWidget
         edit->setGeometry(30, 4, 200, 24);
         calendar->setGeometry(4, 34, 290, 220);
         picker->setGeometry(240, 4, 40, 24);
+        ask->setGeometry(4, 260, 80, 28);
         inner->setObjectName(QStringLiteral("inner"));
         inner->resize(80, 60);
         connect(picker, &QPushButton::clicked, inner, [this] { inner->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
@@ -119,6 +122,7 @@ private slots:
     void escapeOnTheHost();
     void calendarMenuInsideThePopup();
     void popupInsideThePopup();
+    void dialogFromInsideOutlivesThePopup();
     void formClosedByTheCompositor();
     void refusedBeforeAnyInput();
     void quitWhilePoppedUp();
@@ -253,14 +257,6 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking_data()
 void tst_WaylandPopup::otherClientTakesItWithoutAsking()
 {
     QFETCH(bool, byClick);
-    // Repeated in one process, sway 1.7 then fails our client with
-    // "xdg_surface has never been configured" (3 of 3 runs of 20 cycles),
-    // though each popup's configure was acknowledged before its first buffer:
-    // it matches the compositor's race when it closes a popup while the
-    // client's next frame is on its way (wlroots issue 2543).
-    // VEX_WAYLAND_SWAY_FOCUS=1 runs it.
-    if (!byClick && !qEnvironmentVariableIsSet("VEX_WAYLAND_SWAY_FOCUS"))
-        QSKIP("sway's focus command, repeated, kills the client; VEX_WAYLAND_SWAY_FOCUS=1 runs it");
     refuse = true; // and still it goes: the compositor does not ask
     for (int run = 0; run < repeats(); ++run) {
         QVERIFY(showPopup());
@@ -274,6 +270,13 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         // Back to the form for the next one.
         click(centreOf(form->target));
         QTRY_VERIFY(form->isActiveWindow());
+        // Qt asks the compositor to activate the focus window at every focus
+        // change, one round trip later. Arriving after the next popup, such a
+        // late activation moves sway's focus back, and sway 1.7 ends a popup
+        // on any focus change by resetting its surface: the popup's next frame
+        // is then a fatal protocol error. A person's next click never comes
+        // that soon; the test's would.
+        QTest::qWait(100);
     }
 }
 
@@ -363,6 +366,29 @@ void tst_WaylandPopup::popupInsideThePopup()
 
 // The compositor closes the form (as its close button would): with the
 // application going on, nothing of the popup is left, and nobody is asked.
+// Qt closes its popups when a modal window opens, so the panel goes home
+// unasked; the dialog, though its parent is inside the panel, stays.
+void tst_WaylandPopup::dialogFromInsideOutlivesThePopup()
+{
+    bool stayed = false;
+    int result = -1;
+    const auto c = connect(form->ask, &QPushButton::clicked, this, [&] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("popup-dialog"), QStringLiteral("From inside"),
+                        QMessageBox::Ok, form->ask);
+        QTimer::singleShot(500, &box, [&] {
+            stayed = box.isVisible() && home() && !toplevel(QStringLiteral("popup-dialog")).isNull();
+            key(QStringLiteral("Return"));
+        });
+        result = box.exec();
+    });
+    QVERIFY(showPopup());
+    click(centreOf(form->ask));
+    QTRY_COMPARE(result, int(QMessageBox::Ok));
+    disconnect(c);
+    QVERIFY(stayed);
+    QCOMPARE(asked, 0);
+}
+
 void tst_WaylandPopup::formClosedByTheCompositor()
 {
     QApplication::setQuitOnLastWindowClosed(false);
