@@ -21,11 +21,12 @@ hex() { printf '0x%x' "$1"; }
 rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
 fail() { echo "soak (seed $seed): $*" >&2; exit 1; }
 
-"$demo" & pid=$!
+# The other application first: the window manager activates the newest window.
 xmessage -geometry +20+20 "another application" & other_pid=$!
-trap 'kill $pid $other_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
+trap 'kill ${pid-} $other_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 other=$(hex "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)")
+"$demo" & pid=$!
+form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
 wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
 ox=$(field "$other" 'Absolute upper-left X') oy=$(field "$other" 'Absolute upper-left Y')
