@@ -5,14 +5,15 @@
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
@@ -152,7 +153,139 @@ static bool isWindowSystemClose(const QByteArray &eventType, void *message)
 #endif
 }
 
+// --- Placement ----------------------------------------------------------------
+
+// Qt keeps a screen's top-left at the same point in logical and in device
+// pixels, and scales from there.
+static QPoint toDevice(QPoint p, const QScreen *s)
+{
+    const QPoint o = s->geometry().topLeft();
+    return o + ((p - o) * s->devicePixelRatio());
+}
+
+static QPoint fromDevice(QPoint p, const QScreen *s)
+{
+    const QPoint o = s->geometry().topLeft();
+    return o + ((p - o) / s->devicePixelRatio());
+}
+
+static QRect deviceGeometry(const QScreen *s)
+{
+    return QRect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio());
+}
+
+static QScreen *screenNearest(QPoint p)
+{
+    if (QScreen *s = QGuiApplication::screenAt(p))
+        return s;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    auto distance = [p](const QScreen *s) {
+        const QRect g = s->geometry();
+        const QPoint inside(std::clamp(p.x(), g.left(), g.right()), std::clamp(p.y(), g.top(), g.bottom()));
+        return (p - inside).manhattanLength();
+    };
+    return *std::min_element(screens.begin(), screens.end(),
+                             [&](QScreen *a, QScreen *b) { return distance(a) < distance(b); });
+}
+
+// Qt's rule for the screen of a top-level window: the one under the centre of
+// its rectangle in device pixels, the current one first; under none, the last
+// one it touches.
+static QScreen *screenHolding(const QRect &device, QScreen *current)
+{
+    const QPoint centre = device.center();
+    if (deviceGeometry(current).contains(centre))
+        return current;
+    QScreen *fallback = current;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (deviceGeometry(s).contains(centre))
+            return s;
+        if (deviceGeometry(s).intersects(device))
+            fallback = s;
+    }
+    return fallback;
+}
+
+// The host's screen and logical rectangle for a popup whose top-left is P.
+// A window shows at the scale of the screen Qt holds it on, and Qt moves one
+// that reaches into a screen of another scale there, reading its device size
+// at the new scale: a popup asked for on a screen at 2 that reached one at 1
+// came out twice its size, the panel in its corner. So the host is made, at
+// P's device pixel, with the panel's logical size at the scale of the screen
+// that will hold it: P's screen while the popup's centre stays on it,
+// otherwise the one the centre falls on.
+static std::pair<QScreen *, QRect> placeHost(QPoint P, QSize size)
+{
+    if (onWayland()) // the compositor places it, relative to the form
+        return {nullptr, QRect(P, size)};
+    QScreen *home = screenNearest(P);
+    const QPoint at = toDevice(P, home);
+    QScreen *holder = screenHolding(QRect(at, size * home->devicePixelRatio()), home);
+    if (holder == home || screenHolding(QRect(at, size * holder->devicePixelRatio()), holder) != holder)
+        holder = home; // or no screen holds it at its own scale: Qt's pick, then
+    return {holder, QRect(fromDevice(at, holder), size)};
+}
+
+// As Qt's menus keep themselves on screen: inside the available area of the
+// screen holding the top-left, shifted left at the right edge and up at the
+// bottom, then clamped to the left and top.
+static QRect keptOnScreen(QRect r, int above = INT_MIN)
+{
+    if (onWayland()) // the compositor does, at the output's edges
+        return r;
+    const QRect area = screenNearest(r.topLeft())->availableGeometry();
+    if (r.bottom() > area.bottom() && above != INT_MIN && above - r.height() >= area.top())
+        r.moveBottom(above - 1); // an anchor's popup flips above it
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    r.moveLeft(std::max(r.left(), area.left()));
+    r.moveTop(std::max(r.top(), area.top()));
+    return r;
+}
+
 // --- TRootVexPopUpPanel -------------------------------------------------------
+
+namespace {
+// A 1-pixel line at a fractional scale covers a fractional number of device
+// pixels, and rounding makes the top and left sides thicker than the others.
+// The frame is drawn in device pixels instead: the same whole number on every
+// side, one per whole step of scale, as Qt's own menus have it.
+class PopupFrame : public QWidget
+{
+public:
+    explicit PopupFrame(QWidget *host)
+        : QWidget(host)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Wide enough for the drawn line at any scale from 1 up (2 device pixels
+    // at 1.5 are 1.33 logical ones); the panel shows through the rest.
+    void fit(const QRect &r)
+    {
+        setGeometry(r);
+        setMask(QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const qreal dpr = devicePixelRatioF();
+        const int t = qMax(1, qRound(dpr));
+        // What Qt makes the window's size in device pixels.
+        const int w = qRound(width() * dpr), h = qRound(height() * dpr);
+        p.scale(1 / dpr, 1 / dpr);
+        const QColor c = palette().color(QPalette::WindowText);
+        p.fillRect(0, 0, w, t, c);
+        p.fillRect(0, h - t, w, t, c);
+        p.fillRect(0, t, t, h - 2 * t, c);
+        p.fillRect(w - t, t, t, h - 2 * t, c);
+    }
+};
+} // namespace
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(nullptr, hostWindowType() | Qt::FramelessWindowHint)
@@ -170,10 +303,7 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         // Children paint over their parent, so the frame is a masked sibling
         // kept on top of the panel: it hides the panel's last two columns and
         // rows, which stick out of the client area.
-        auto *frame = new QFrame(this);
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-        FBorder = frame;
+        FBorder = new PopupFrame(this);
     }
     CreateParams();
     // A tool window with a transient parent is what Qt's xcb backend marks
@@ -530,10 +660,8 @@ bool TRootVexPopUpPanel::event(QEvent *e)
             FBorder->raise();
         break;
     case QEvent::Resize:
-        if (FBorder) {
-            FBorder->setGeometry(rect());
-            FBorder->setMask(QRegion(rect()) - QRegion(contentsRect()));
-        }
+        if (FBorder)
+            static_cast<PopupFrame *>(FBorder)->fit(rect());
         break;
     default:
         break;
@@ -578,6 +706,19 @@ void TVexCustomPopupPanel::SetDrawBorder(bool value)
 
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
+    return popUp(FKeepOnScreen ? keptOnScreen(QRect(P, size())).topLeft() : P);
+}
+
+bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
+{
+    if (!anchor)
+        return false;
+    const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
+    return popUp(keptOnScreen(QRect(top + QPoint(0, anchor->height()), size()), top.y()).topLeft());
+}
+
+bool TVexCustomPopupPanel::popUp(QPoint P)
+{
     if (rootPanel())
         return false;
     QWidget *home = parentWidget();
@@ -601,7 +742,10 @@ bool TVexCustomPopupPanel::Popup(const QPoint &P)
     keepOwnColours();
     move(root->clientOrigin());
     show();
-    root->setGeometry(QRect(P, size()));
+    const auto [screen, geometry] = placeHost(P, size());
+    if (screen)
+        root->setScreen(screen);
+    root->setGeometry(geometry);
     root->FOnHideRequest = [this](QObject *Sender, bool &Accept) { RootHideRequest(Sender, Accept); };
     FHomeWindow = home->window();
     FHomeWindow->installEventFilter(this);

@@ -204,8 +204,13 @@ public:
 
         \a P is in global, device-independent coordinates, as
         QWidget::mapToGlobal() gives them; the host is not moved to fit the
-        screen. Returns \c true once the host is shown: the window system
-        activates it a little later.
+        screen unless KeepOnScreen() is set. Its top-left device pixel is
+        \a P's on the screen holding \a P (else the nearest one), and it has
+        the panel's size in device-independent pixels at the scale of the
+        screen it shows on: that one, or, when the popup's centre falls on a
+        screen of another scale, that screen (Qt shows a window at the scale
+        of the screen under its centre). Returns \c true once the host is
+        shown: the window system activates it a little later.
 
         Returns \c false and changes nothing when the panel is already popped
         up, or when it has no parent widget (then it also warns, in the
@@ -221,6 +226,26 @@ public:
         clicked), and a dismissal by the compositor is not asked.
     */
     bool Popup(const QPoint &P);
+
+    /*!
+        Pops the panel up below \a anchor, left-aligned with it, kept on the
+        screen as Qt's menus keep themselves: inside the available area of
+        the screen holding the anchor's bottom-left corner, above the anchor
+        when there is no room below it but room above, shifted left at the
+        right edge, then up at the bottom, and never past the left or top
+        edge. Otherwise as Popup(); \c false for a null \a anchor. On Wayland
+        the compositor does the keeping, at the output's edges.
+    */
+    bool PopupBelow(QWidget *anchor);
+
+    /*!
+        Whether Popup() keeps the popup on the screen by the same rule as
+        PopupBelow(), without the flip: default \c false, the popup's
+        top-left is then exactly the point asked for. Not stored in forms.
+    */
+    bool KeepOnScreen() const { return FKeepOnScreen; }
+    //! Sets KeepOnScreen(); it applies from the next popup.
+    void SetKeepOnScreen(bool on) { FKeepOnScreen = on; }
 
     //! The host of the current popup, or null when the panel is at home.
     TRootVexPopUpPanel *rootPanel() const;
@@ -306,6 +331,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    bool popUp(QPoint P);
     void takeHome();
     void keepOwnColours();
 
@@ -314,6 +340,7 @@ private:
     QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
+    bool FKeepOnScreen = false;
     bool FDesigning = false;
 };
 
