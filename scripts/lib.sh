@@ -3,7 +3,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-dejavu-core)
-x11_packages=(xvfb openbox xdotool x11-utils wmctrl imagemagick picom)
+x11_packages=(xvfb openbox xdotool x11-utils x11-xserver-utils wmctrl imagemagick picom)
 # scripts/waysession: headless sway, its input and screenshot tools, Qt's
 # Wayland plugin, and what tests/wayland's virtual-input client is built from.
 wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols libxkbcommon-dev)
