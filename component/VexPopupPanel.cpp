@@ -737,6 +737,9 @@ bool TVexCustomPopupPanel::popUp(QPoint P)
     FRootPanel = root;
     root->FOldParent = home;
     connect(home, &QObject::destroyed, root, &TRootVexPopUpPanel::oldParentDestroyed);
+    // Its calendars and number fields read as they did at home: a top-level
+    // window has the application's locale, not the form's.
+    root->setLocale(home->locale());
     // From here until the hide the host owns the panel.
     setParent(root);
     keepOwnColours();

@@ -13,6 +13,10 @@ TForm1::TForm1(QWidget *parent)
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
+    // The form speaks Russian, and so do its calendar's day and month names.
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // What a screen reader says when the panel takes the focus.
+    ui->VexPopupPanel1->setAccessibleName(tr("Меню"));
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->geometry()));
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }

@@ -1,4 +1,4 @@
-// The panel's logic: construction, Popup, the hide path, colour and font.
+// The panel's logic: construction, Popup, the hide path, colour, font and locale.
 // Runs on any platform; the offscreen one in CI.
 #include "fixture.h"
 
@@ -205,6 +205,7 @@ void tst_PopupPanel::grantedHideTakesPanelHomeAndReleasesHostLater()
 void tst_PopupPanel::colourAndFontFollowTheParent()
 {
     Form form;
+    form.window.setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     const QFont formFont = form.window.font();
     const QColor formColour = form.window.palette().color(QPalette::Window);
     // The colour a widget fills its background with, unless it sets its own.
@@ -219,6 +220,8 @@ void tst_PopupPanel::colourAndFontFollowTheParent()
     TRootVexPopUpPanel *host = form.popup();
     QVERIFY(host);
     QVERIFY(followed(QApplication::font(), QApplication::palette().color(QPalette::Base)));
+    // The locale is the form's, not the application's.
+    QCOMPARE(form.label->locale(), form.window.locale());
     // The host's own colour is the window colour, seen through the panel.
     const QImage image = host->grab().toImage();
     QCOMPARE(image.pixelColor(form.panel->pos() + QPoint(150, 10)), QApplication::palette().color(QPalette::Base));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTableView>
 #include <QPushButton>
 
 using namespace xtools;
@@ -35,6 +36,7 @@ private slots:
     void popupIsATransientWithoutTaskbarEntry();
     void popupStaysAboveMainWindow();
     void screenshotShowsTheControls();
+    void calendarDayNamesFit();
 };
 
 void tst_X11Demo::initTestCase()
@@ -124,6 +126,33 @@ void tst_X11Demo::screenshotShowsTheControls()
         QCOMPARE(shot.pixelColor(onScreen.topLeft() + p), frame);
     QCOMPARE(shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)), host->palette().color(QPalette::Base));
     shot.copy(onScreen.adjusted(-20, -60, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-demo-popup.png")));
+    hide(host);
+}
+
+// Each day name in the calendar's header row is as wide as its column allows
+// without being cut short with an ellipsis.
+void tst_X11Demo::calendarDayNamesFit()
+{
+    TRootVexPopUpPanel *host = clickShowMenu();
+    QVERIFY(host);
+    auto *view = panel->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(view);
+    const QAbstractItemModel *model = view->model();
+    // The item delegate's text margin on each side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int days = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex header = model->index(0, column);
+        const QString name = header.data().toString();
+        if (name.isEmpty())
+            continue;
+        const QVariant font = header.data(Qt::FontRole);
+        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
+        QVERIFY2(fm.horizontalAdvance(name) + 2 * margin <= view->columnWidth(column),
+                 qPrintable(QStringLiteral("%1 in %2 px").arg(name).arg(view->columnWidth(column))));
+        ++days;
+    }
+    QCOMPARE(days, 7);
     hide(host);
 }
 
