@@ -1,5 +1,6 @@
 #include "VexPopupPanel.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBackingStore>
 #include <QChildEvent>
@@ -287,10 +288,72 @@ protected:
 };
 } // namespace
 
+#if QT_CONFIG(accessibility)
+namespace {
+// A screen reader announces a window as it is activated, by its role and
+// name; a plain unnamed widget it passed over in silence. To a screen reader
+// the host is what a dialog is, a window of ordinary controls over its form,
+// and the frame is only drawing.
+class HostAccessible : public QAccessibleWidget
+{
+public:
+    explicit HostAccessible(QWidget *host)
+        : QAccessibleWidget(host, QAccessible::Dialog)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        // The panel's name, else its form's title (an outer popup has none).
+        const auto *panel = widget()->findChild<TVexCustomPopupPanel *>(QString(), Qt::FindDirectChildrenOnly);
+        if (panel && !panel->accessibleName().isEmpty())
+            return panel->accessibleName();
+        for (const QWindow *w = widget()->windowHandle()->transientParent(); w; w = w->transientParent())
+            if (!w->title().isEmpty())
+                return w->title();
+        return TVexCustomPopupPanel::tr("Popup");
+    }
+
+    int childCount() const override { return int(controls().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> c = controls();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(controls().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget *> controls() const
+    {
+        QList<QWidget *> found;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !dynamic_cast<PopupFrame *>(w))
+                found << w;
+        return found;
+    }
+};
+
+QAccessibleInterface *hostAccessible(const QString &className, QObject *object)
+{
+    return className == QLatin1String("TRootVexPopUpPanel") ? new HostAccessible(static_cast<QWidget *>(object))
+                                                            : nullptr;
+}
+} // namespace
+#endif
+
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(nullptr, hostWindowType() | Qt::FramelessWindowHint)
     , FDrawBorder(ADrawBorder)
 {
+#if QT_CONFIG(accessibility)
+    static const bool factory = (QAccessible::installFactory(hostAccessible), true);
+    Q_UNUSED(factory);
+#endif
     // A new form's colour is the window colour. A background role, not a
     // palette of its own: re-parenting into a fresh palette on every popup
     // gives every child a new palette cache key, and the style's pixmap cache

@@ -2,6 +2,7 @@
 // Runs on any platform; the offscreen one in CI.
 #include "fixture.h"
 
+#include <QAccessible>
 #include <QWindow>
 
 class tst_PopupPanel : public QObject
@@ -22,6 +23,8 @@ private slots:
     void colourAndFontFollowTheParent();
     void popupRefused_data();
     void popupRefused();
+    void hostIsANamedDialogOfTheControls_data();
+    void hostIsANamedDialogOfTheControls();
 };
 
 void tst_PopupPanel::constructionAtRunTime()
@@ -258,6 +261,39 @@ void tst_PopupPanel::popupRefused()
     QCOMPARE(hosts(), QList<TRootVexPopUpPanel *>{host});
     QCOMPARE(form.panel->rootPanel(), host);
     QCOMPARE(host->pos(), QPoint(10, 10));
+    QVERIFY(requestHide(host));
+}
+
+void tst_PopupPanel::hostIsANamedDialogOfTheControls_data()
+{
+    QTest::addColumn<QString>("panelName");
+    QTest::addColumn<QString>("formTitle");
+    QTest::addColumn<QString>("hostName");
+    QTest::newRow("the panel's name") << "Menu" << "Form" << "Menu";
+    QTest::newRow("else the form's title") << "" << "Form" << "Form";
+    QTest::newRow("else a generic one") << "" << "" << "Popup";
+}
+
+// What a screen reader is told: a dialog with a name, holding the panel only,
+// not the frame drawn over it.
+void tst_PopupPanel::hostIsANamedDialogOfTheControls()
+{
+    QFETCH(QString, panelName);
+    QFETCH(QString, formTitle);
+    QFETCH(QString, hostName);
+    Form form;
+    form.window.setWindowTitle(formTitle);
+    form.panel->setAccessibleName(panelName);
+    TRootVexPopUpPanel *host = form.popup();
+    QVERIFY(host);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(host);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Dialog);
+    QCOMPARE(a->text(QAccessible::Name), hostName);
+    QCOMPARE(a->childCount(), 1);
+    QCOMPARE(a->child(0)->object(), form.panel);
+    QCOMPARE(a->indexOfChild(a->child(0)), 0);
+    QCOMPARE(a->child(0)->parent(), a);
     QVERIFY(requestHide(host));
 }
 
