@@ -41,6 +41,10 @@ class TVexCustomPopupPanel;
     the window manager), typed as a drop-down menu so that a compositing
     manager gives it a shadow, and has no task-bar entry. On Wayland it is a
     grabbing popup of its owner, without a shadow.
+
+    Screen readers see it as a dialog named after the panel's accessibleName,
+    else its form's window title, else "Popup", whose one child is the panel;
+    the frame is not exposed.
 */
 class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 {
