@@ -140,8 +140,9 @@ void tst_X11Screens::hostOnEachScreenAndScale_data()
     // 40 px inside L's right edge: its centre would be on P at L's scale and
     // is at P's, so it is P's scale that it shows at.
     QTest::newRow("L at 2 into P at 1") << "" << mixed << QPoint(600, 300) << "P" << QRect(1200, 400, 200, 120) << 1;
-    // On no monitor: the nearest one's scale, L's.
-    QTest::newRow("off all, nearest L at 2") << "" << mixed << QPoint(1000, 300) << "L" << QRect(1000, 300, 400, 240) << 2;
+    // On no monitor: from the nearest one's, P's, device pixel, its centre
+    // falls on L, and it shows at L's scale.
+    QTest::newRow("off all, centre on L at 2") << "" << mixed << QPoint(1000, 300) << "L" << QRect(1000, 300, 400, 240) << 2;
     // L at 1 runs to 1280: from 1200 the centre is on P at both scales.
     QTest::newRow("L at 1 into P at 2") << "" << QStringLiteral("L=1;P=2;B=1") << QPoint(1200, 300) << "P"
                                         << QRect(1200, 300, 400, 240) << 2;
