@@ -222,8 +222,10 @@ static std::pair<QScreen *, QRect> placeHost(QPoint P, QSize size)
     QScreen *home = screenNearest(P);
     const QPoint at = toDevice(P, home);
     QScreen *holder = screenHolding(QRect(at, size * home->devicePixelRatio()), home);
+    // Where its centre crosses back at the other scale, neither screen keeps
+    // it: left on P's, Qt moves it once and it shows at the wrong size.
     if (holder == home || screenHolding(QRect(at, size * holder->devicePixelRatio()), holder) != holder)
-        holder = home; // or no screen holds it at its own scale: Qt's pick, then
+        holder = home;
     return {holder, QRect(fromDevice(at, holder), size)};
 }
 

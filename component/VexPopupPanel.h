@@ -213,7 +213,8 @@ public:
         the panel's size in device-independent pixels at the scale of the
         screen it shows on: that one, or, when the popup's centre falls on a
         screen of another scale, that screen (Qt shows a window at the scale
-        of the screen under its centre). Returns \c true once the host is
+        of the screen under its centre; where the centre falls across the
+        edge at both scales, Qt moves it and it shows at the wrong size). Returns \c true once the host is
         shown: the window system activates it a little later.
 
         Returns \c false and changes nothing when the panel is already popped
