@@ -28,8 +28,8 @@ need_packages() {
     ((${#missing[@]})) || return 0
     if [[ $(id -u) == 0 ]]; then
         echo "Installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        apt-get -o DPkg::Lock::Timeout=600 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     else
         echo "These Debian packages are missing: ${missing[*]}" >&2
         echo "Install them with: sudo apt-get install ${missing[*]}" >&2
