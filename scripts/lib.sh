@@ -13,6 +13,9 @@ wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols l
 # (qt6-tools-private-dev), and Designer itself for the test that runs it.
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
+# scripts/xsession --wm mutter: GNOME's window manager, on its own session bus.
+mutter_packages=(mutter dbus)
+x11_packages+=("${mutter_packages[@]}")
 # Only for scripts/test: the reference from the public header, checked for warnings.
 test_packages=(doxygen)
 # scripts/a11ysession: the AT-SPI buses, the Orca screen reader, and the

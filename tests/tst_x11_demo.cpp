@@ -30,6 +30,13 @@ class tst_X11Demo : public QObject
 
 private slots:
     void initTestCase();
+    void init()
+    {
+        // A case that failed with its popup up leaves it to none of the others.
+        if (panel->rootPanel())
+            panel->hide();
+        QTRY_VERIFY(!panel->rootPanel());
+    }
     void cleanupTestCase() { delete form; }
     void startsCentredWithItsClientSize();
     void clickDropsPanelBelowButton();
@@ -69,9 +76,12 @@ void tst_X11Demo::clickDropsPanelBelowButton()
     QVERIFY(host);
     const QPoint buttonBottomLeft = geometry(form->winId()).topLeft() + button->geometry().bottomLeft() + QPoint(0, 1);
     QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, QSize(361, 369)));
-    // Not decorated by the window manager: the frame adds nothing.
-    QCOMPARE(xprop(host->winId(), QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1).simplified(),
-             QStringLiteral("0, 0, 0, 0"));
+    // Not decorated by the window manager: nothing is put around it, and a
+    // window manager that states its frame's extents states none.
+    QCOMPARE(frameGeometry(host->winId()), geometry(host->winId()));
+    const QString extents = xprop(host->winId(), QStringLiteral("_NET_FRAME_EXTENTS"));
+    if (extents.contains(QLatin1Char('=')))
+        QCOMPARE(extents.section(QLatin1Char('='), 1).simplified(), QStringLiteral("0, 0, 0, 0"));
     QCOMPARE(QApplication::focusWidget(), panel);
     hide(host);
 }
@@ -119,12 +129,19 @@ void tst_X11Demo::screenshotShowsTheControls()
                 dark += qGray(shot.pixel(x, y)) < 100;
         return dark > 300;
     };
-    QTRY_VERIFY(labelHasText());
-    // The frame on all four edges, the window colour inside.
+    // The frame on all four edges, the window colour inside. A compositing
+    // window manager shows the popup some frames after Qt has it exposed.
     const QColor frame = host->palette().color(QPalette::WindowText);
-    for (QPoint p : {QPoint(0, 100), QPoint(200, 0), QPoint(360, 100), QPoint(200, 368)})
-        QCOMPARE(shot.pixelColor(onScreen.topLeft() + p), frame);
-    QCOMPARE(shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)), host->palette().color(QPalette::Base));
+    auto framed = [&] {
+        shot = screenshot();
+        for (QPoint p : {QPoint(0, 100), QPoint(200, 0), QPoint(360, 100), QPoint(200, 368)}) {
+            if (shot.pixelColor(onScreen.topLeft() + p) != frame)
+                return false;
+        }
+        return shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)) == host->palette().color(QPalette::Base);
+    };
+    QTRY_VERIFY(framed());
+    QTRY_VERIFY(labelHasText());
     shot.copy(onScreen.adjusted(-20, -60, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-demo-popup.png")));
     hide(host);
 }

@@ -73,6 +73,10 @@ void tst_X11Dismiss::init()
 {
     refuse = false;
     calls = 0;
+    // A case that failed with its popup up leaves it to none of the others.
+    if (panel->rootPanel())
+        panel->hide();
+    QTRY_VERIFY(hidden());
     if (!formActive())
         clickForm();
     QTRY_VERIFY(formActive());
@@ -222,22 +226,28 @@ void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
 
 void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
 {
+    // The popup as the screen shows it, once that is all the host paints: a
+    // compositing window manager puts it on the screen some frames after Qt
+    // has it exposed, over a background that may be dark.
     auto popupImage = [&](TRootVexPopUpPanel *host) {
         const QRect where = geometry(host->winId());
+        const QImage painted = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage image;
-        (void)QTest::qWaitFor([&] { // painted once the label's text is there
-            image = screenshot().copy(where);
-            int dark = 0;
-            for (int y = 17; y < 57; ++y)
-                for (int x = 17; x < 345; ++x)
-                    dark += qGray(image.pixel(x, y)) < 100;
-            return dark > 300;
-        });
-        return image;
+        return QTest::qWaitFor([&] {
+            image = screenshot().copy(where).convertToFormat(QImage::Format_RGB32);
+            return image == painted;
+        }) ? image : QImage();
     };
+    // Qt's Fusion style draws a slider's tick marks in its highlight colour
+    // only while it makes the groove's cached picture, on the first paint of
+    // a slider of that size: the reference is the second popup, not the first.
+    QVERIFY(showMenu());
+    clickForm();
+    QTRY_VERIFY(hidden());
     TRootVexPopUpPanel *host = showMenu();
     QVERIFY(host);
-    const QImage first = popupImage(host);
+    const QImage reference = popupImage(host);
+    QVERIFY(!reference.isNull());
     clickForm();
     QTRY_VERIFY(hidden());
     for (int i = 0; i < 20; ++i) {
@@ -245,10 +255,10 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
         clickForm();
         QTRY_VERIFY(hidden());
     }
-    QCOMPARE(calls, 21);
+    QCOMPARE(calls, 22);
     host = showMenu();
     QVERIFY(host);
-    QTRY_COMPARE(popupImage(host), first);
+    QTRY_COMPARE(popupImage(host), reference);
     clickForm();
     QTRY_VERIFY(hidden());
 }

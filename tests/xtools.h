@@ -66,6 +66,20 @@ inline QRect geometry(WId id)
     return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
 }
 
+//! Where the window manager's frame around the window is: the geometry of the
+//! root's child holding it, the window itself when nothing was put around it.
+inline QRect frameGeometry(WId id)
+{
+    const QRegularExpression parentLine(QStringLiteral("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?"));
+    for (int depth = 0; depth < 8; ++depth) {
+        const auto parent = parentLine.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), hex(id)}));
+        if (!parent.hasMatch() || !parent.captured(2).isEmpty())
+            break;
+        id = parent.captured(1).toULongLong(nullptr, 16);
+    }
+    return geometry(id);
+}
+
 //! The screen as it is shown, through the X server (and the compositor, if any).
 inline QImage screenshot()
 {
@@ -79,9 +93,10 @@ inline TRootVexPopUpPanel *popUpByClick(QWidget *button, const TVexCustomPopupPa
     click(button->mapToGlobal(button->rect().center()));
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
-    TRootVexPopUpPanel *host = panel->rootPanel();
-    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return activeWindow() == host->winId(); })
-               ? host
+    // Dismissed while waiting, the host is gone.
+    QPointer<TRootVexPopUpPanel> host = panel->rootPanel();
+    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); })
+               ? host.data()
                : nullptr;
 }
 
