@@ -20,16 +20,32 @@ using namespace wltools;
 namespace {
 
 const QColor marker(255, 0, 255);
+// Under Mutter, which has no tree to ask, the form and the other client are
+// found by these colours too.
+const QColor formMarker(0, 255, 255);
+const QColor otherColour(255, 255, 0);
 
-// A form with a button that pops the panel below itself, a target button, and
-// a panel holding a line edit, a calendar and a marker-coloured corner by which
-// the popup is found in a screenshot.
+QWidget *colouredChild(QWidget *parent, const QColor &colour, QRect at)
+{
+    auto *w = new QWidget(parent);
+    w->setGeometry(at);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    return w;
+}
+
+// A form with a button that pops the panel below itself, a target button, a
+// marker-coloured corner, and a panel holding a line edit, a calendar and a
+// marker-coloured corner of its own by which the popup is found in a
+// screenshot.
 struct Form : QWidget
 {
     QPushButton *show = new QPushButton(QStringLiteral("Show"), this);
     QPushButton *target = new QPushButton(QStringLiteral("Target"), this);
     TVexPopupPanel *panel = new TVexPopupPanel(this);
-    QWidget *corner = new QWidget(panel);
+    QWidget *corner = colouredChild(panel, marker, QRect(0, 0, 24, 24));
     QLineEdit *edit = new QLineEdit(panel);
     QCalendarWidget *calendar = new QCalendarWidget(panel);
     QPushButton *picker = new QPushButton(QStringLiteral("..."), panel);
@@ -44,11 +60,7 @@ struct Form : QWidget
         show->setGeometry(10, 10, 100, 30);
         target->setGeometry(330, 60, 100, 30); // beside the popup
         panel->resize(300, 292);
-        corner->setGeometry(0, 0, 24, 24);
-        corner->setAutoFillBackground(true);
-        QPalette pal = corner->palette();
-        pal.setColor(QPalette::Window, marker);
-        corner->setPalette(pal);
+        colouredChild(this, formMarker, QRect(0, 0, 8, 8));
         edit->setGeometry(30, 4, 200, 24);
         calendar->setGeometry(4, 34, 290, 220);
         picker->setGeometry(240, 4, 40, 24);
@@ -61,17 +73,7 @@ struct Form : QWidget
     }
 };
 
-// The marker's bounding box on the screen.
-QRect markerRect()
-{
-    const QImage shot = screenshot();
-    QRect found;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixelColor(x, y) == marker)
-                found |= QRect(x, y, 1, 1);
-    return found;
-}
+QRect markerRect() { return colourRect(marker); }
 
 int repeats() { return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT")); }
 
@@ -86,7 +88,14 @@ class tst_WaylandPopup : public QObject
     int asked = 0;
     bool refuse = false;
 
-    QRect formRect() { return toplevel(QStringLiteral("popup-form")); }
+    QRect formRect()
+    {
+        if (!onMutter())
+            return toplevel(QStringLiteral("popup-form"));
+        const QRect corner = colourRect(formMarker);
+        return corner.isNull() ? corner : QRect(corner.topLeft(), form->size());
+    }
+    static QRect otherRect() { return onMutter() ? colourRect(otherColour) : toplevel(QStringLiteral("other-client")); }
     // Where a point of a widget is on the output: the form from sway's tree, the
     // popup (not in the tree) from its marker, inside the 1-pixel frame.
     QPoint onScreen(QWidget *w, QPoint at)
@@ -134,7 +143,7 @@ void tst_WaylandPopup::initTestCase()
         QSKIP("needs a Wayland compositor: run through scripts/waysession");
     other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-client")});
     QVERIFY(other.waitForStarted());
-    QTRY_VERIFY(!toplevel(QStringLiteral("other-client")).isNull());
+    QTRY_VERIFY(!otherRect().isNull());
     form = new Form;
     form->panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
         ++asked;
@@ -142,6 +151,13 @@ void tst_WaylandPopup::initTestCase()
     });
     form->QWidget::show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Mutter places new windows where they do not overlap, and cannot be told
+    // to move them.
+    if (onMutter()) {
+        QTRY_VERIFY(!formRect().isNull());
+        QVERIFY(!formRect().intersects(otherRect()));
+        return;
+    }
     // Side by side, so that each can be clicked.
     auto moveTo = [](const char *title, int x) {
         return swaymsg({QStringLiteral("[title=\"%1\"]").arg(QLatin1String(title)), QStringLiteral("move"),
@@ -158,7 +174,10 @@ void tst_WaylandPopup::init()
     asked = 0;
     refuse = false;
     form->targetClicks = 0;
-    QVERIFY(home());
+    // A case that failed with its popup up leaves it to none of the others.
+    if (form->panel->rootPanel())
+        form->panel->hide();
+    QTRY_VERIFY(home());
 }
 
 void tst_WaylandPopup::cleanupTestCase()
@@ -261,7 +280,9 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
     for (int run = 0; run < repeats(); ++run) {
         QVERIFY(showPopup());
         if (byClick)
-            click(toplevel(QStringLiteral("other-client")).center());
+            click(otherRect().center());
+        else if (onMutter()) // its own way to another window: the keys
+            chord({QStringLiteral("Alt_L"), QStringLiteral("Tab")});
         else
             swaymsg({QStringLiteral("[title=\"other-client\"]"), QStringLiteral("focus")});
         QTRY_VERIFY(home());
@@ -376,7 +397,10 @@ void tst_WaylandPopup::dialogFromInsideOutlivesThePopup()
         QMessageBox box(QMessageBox::Information, QStringLiteral("popup-dialog"), QStringLiteral("From inside"),
                         QMessageBox::Ok, form->ask);
         QTimer::singleShot(500, &box, [&] {
-            stayed = box.isVisible() && home() && !toplevel(QStringLiteral("popup-dialog")).isNull();
+            // Mutter has no tree to ask: the compositor has it mapped.
+            const bool mapped = onMutter() ? box.windowHandle()->isExposed()
+                                           : !toplevel(QStringLiteral("popup-dialog")).isNull();
+            stayed = box.isVisible() && home() && mapped;
             key(QStringLiteral("Return"));
         });
         result = box.exec();
@@ -391,6 +415,8 @@ void tst_WaylandPopup::dialogFromInsideOutlivesThePopup()
 
 void tst_WaylandPopup::formClosedByTheCompositor()
 {
+    if (onMutter())
+        QSKIP("bare Mutter closes a window only on its close key, which the popup's grab takes");
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(showPopup());
     swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("kill")});
@@ -435,6 +461,9 @@ int main(int argc, char *argv[])
         QWidget other;
         other.setWindowTitle(QStringLiteral("other-client"));
         other.resize(200, 150);
+        QPalette pal = other.palette();
+        pal.setColor(QPalette::Window, otherColour);
+        other.setPalette(pal);
         other.show();
         return app.exec();
     }

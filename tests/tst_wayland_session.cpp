@@ -1,5 +1,5 @@
-// scripts/waysession works: a native Wayland window is where sway's tree says,
-// and swaymsg's clicks and wtype's keys reach its widgets.
+// scripts/waysession works: a native Wayland window is where the compositor
+// shows it, and the session's clicks and keys reach its widgets.
 #include "wltools.h"
 
 #include <QLineEdit>
@@ -38,7 +38,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitFor([&] {
-            frame = wltools::toplevel(window.windowTitle());
+            // Mutter has no tree to ask: the window is where its colour is.
+            frame = wltools::onMutter() ? wltools::colourRect(background) : wltools::toplevel(window.windowTitle());
             return frame.size() == window.size();
         }));
     }
@@ -56,11 +57,11 @@ private slots:
         QVERIFY(wltools::hover(centreOf(edit), edit));
         wltools::click(centreOf(edit));
         QTRY_VERIFY(edit->hasFocus());
-        wltools::type(QStringLiteral("Hello, sway"));
-        QTRY_COMPARE(edit->text(), QStringLiteral("Hello, sway"));
+        wltools::type(QStringLiteral("Hello, Wayland"));
+        QTRY_COMPARE(edit->text(), QStringLiteral("Hello, Wayland"));
     }
 
-    void screenshotShowsWindowAtTreeRect()
+    void screenshotShowsWindowWhereItIs()
     {
         const QImage shot = wltools::screenshot();
         QVERIFY(shot.rect().contains(frame.adjusted(-1, -1, 1, 1)));
