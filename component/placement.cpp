@@ -100,4 +100,27 @@ QRect keptOnScreen(const QList<Screen> &screens, QRect r, int above)
     return r;
 }
 
+// On one axis, the move that makes [a1, a2) overlap [b1, b2) by a pixel, and
+// the one that makes them overlap or meet.
+static int toOverlap(int a1, int a2, int b1, int b2)
+{
+    return a1 >= b2 ? b2 - 1 - a1 : a2 <= b1 ? b1 + 1 - a2 : 0;
+}
+
+static int toMeet(int a1, int a2, int b1, int b2)
+{
+    return a1 > b2 ? b2 - a1 : a2 < b1 ? b1 - a2 : 0;
+}
+
+QRect touching(QRect r, const QRect &parent)
+{
+    const int x1 = r.left(), x2 = r.right() + 1, y1 = r.top(), y2 = r.bottom() + 1;
+    const int px1 = parent.left(), px2 = parent.right() + 1, py1 = parent.top(), py2 = parent.bottom() + 1;
+    // Side by side (overlapping rows, meeting columns) or one above the other.
+    const QPoint side(toMeet(x1, x2, px1, px2), toOverlap(y1, y2, py1, py2));
+    const QPoint above(toOverlap(x1, x2, px1, px2), toMeet(y1, y2, py1, py2));
+    auto length = [](QPoint d) { return qint64(d.x()) * d.x() + qint64(d.y()) * d.y(); };
+    return r.translated(length(side) <= length(above) ? side : above);
+}
+
 } // namespace placement

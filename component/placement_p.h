@@ -41,4 +41,8 @@ Host placeHost(const QList<Screen> &screens, QPoint P, QSize size);
 // as above, a popup that has no room below but room above it flips there.
 QRect keptOnScreen(const QList<Screen> &screens, QRect r, int above = INT_MIN);
 
+// r moved by the least distance to touch parent: to overlap it, or to share a
+// stretch of an edge with it, which xdg-shell requires of a popup.
+QRect touching(QRect r, const QRect &parent);
+
 } // namespace placement

@@ -119,7 +119,7 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
     q->move(root->clientOrigin());
     q->show();
     if (ws.placesHost()) {
-        root->setGeometry(QRect(P, q->size()));
+        root->setGeometry(touchingOwner(QRect(P, q->size()), home->window()->frameGeometry()));
     } else {
         const placement::Host at = placement::placeHost(placement::screens(), P, q->size());
         root->setScreen(QGuiApplication::screens().at(at.screen));
@@ -137,6 +137,18 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
     host->prepareFirstPaint();
     emit q->poppedUp();
     return true;
+}
+
+QRect TVexCustomPopupPanelPrivate::touchingOwner(const QRect &asked, const QRect &owner)
+{
+    if (!WindowSystem::instance().hostTouchesOwner())
+        return asked;
+    const QRect moved = placement::touching(asked, owner);
+    if (moved != asked && !std::exchange(FToldMoved, true))
+        qCWarning(lcPopupPanel, "Control '%s' pops up at %d,%d, not %d,%d: on this platform a popup must touch "
+                                "the window it is opened from",
+                  qUtf8Printable(q->objectName()), moved.x(), moved.y(), asked.x(), asked.y());
+    return moved;
 }
 
 // The host's background role reaches every child that has no role of its own,

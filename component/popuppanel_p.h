@@ -20,6 +20,7 @@ public:
     bool popUp(QPoint P);
     void takeHome();
     void keepOwnColours();
+    QRect touchingOwner(const QRect &asked, const QRect &owner);
 
     TVexCustomPopupPanel *const q;
     QPointer<TRootVexPopUpPanel> FRootPanel;
@@ -29,4 +30,5 @@ public:
     bool FDrawBorder = true;
     bool FKeepOnScreen = false;
     bool FDesigning = false;
+    bool FToldMoved = false; // warned once that a popup was moved to touch its owner
 };

@@ -49,6 +49,10 @@ public:
     // form, and keeps it on the output: then the component does neither.
     virtual bool placesHost() const { return false; }
 
+    // Whether the host must overlap or touch the window it is opened from, or
+    // the window system dismisses it at once.
+    virtual bool hostTouchesOwner() const { return false; }
+
     // Whether a window manager gives the focus to a window of its choice
     // when the focused one goes away.
     virtual bool windowManagerPicksFocus() const { return false; }

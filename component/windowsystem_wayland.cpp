@@ -53,6 +53,10 @@ public:
     // Asking for activation would only have the compositor move the focus.
     bool hostTakesActivation() const override { return false; }
     bool placesHost() const override { return true; }
+    // xdg-shell requires it of a popup. Mutter enforces it, ending any other
+    // popup at once; sway and KWin let it be, but a client cannot tell them
+    // apart.
+    bool hostTouchesOwner() const override { return true; }
 
     const char *popupRefusal() const override
     {

@@ -18,6 +18,8 @@ class tst_Geometry : public QObject
 private slots:
     void hostOnScreensOfTwoScales_data();
     void hostOnScreensOfTwoScales();
+    void touchingItsParent_data();
+    void touchingItsParent();
 };
 
 void tst_Geometry::hostOnScreensOfTwoScales_data()
@@ -45,6 +47,31 @@ void tst_Geometry::hostOnScreensOfTwoScales()
     const placement::Host host = placement::placeHost(screens, point, QSize(200, 120));
     QCOMPARE(host.screen, screen);
     QCOMPARE(host.geometry, geometry);
+}
+
+void tst_Geometry::touchingItsParent_data()
+{
+    QTest::addColumn<QPoint>("asked");
+    QTest::addColumn<QPoint>("shown");
+
+    // The parent is 100,100 to 299,199; the popup 50 x 40.
+    QTest::newRow("overlapping") << QPoint(150, 150) << QPoint(150, 150);
+    QTest::newRow("sharing the right edge") << QPoint(300, 120) << QPoint(300, 120);
+    QTest::newRow("sharing the bottom edge") << QPoint(120, 200) << QPoint(120, 200);
+    QTest::newRow("meeting at a corner only: a row up") << QPoint(300, 200) << QPoint(300, 199);
+    QTest::newRow("far below: up to the bottom edge") << QPoint(120, 400) << QPoint(120, 200);
+    QTest::newRow("far right: left to the right edge") << QPoint(500, 120) << QPoint(300, 120);
+    QTest::newRow("far below-right: beside, a row over") << QPoint(400, 260) << QPoint(300, 199);
+    QTest::newRow("far above-left: above, a column over") << QPoint(0, 0) << QPoint(51, 60);
+}
+
+void tst_Geometry::touchingItsParent()
+{
+    QFETCH(QPoint, asked);
+    QFETCH(QPoint, shown);
+
+    const QSize size(50, 40);
+    QCOMPARE(placement::touching(QRect(asked, size), QRect(100, 100, 200, 100)), QRect(shown, size));
 }
 
 QTEST_APPLESS_MAIN(tst_Geometry)

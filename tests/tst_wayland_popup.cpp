@@ -123,6 +123,7 @@ private slots:
 
     void placedBelowTheButton();
     void keptOnTheOutputAtItsEdge();
+    void awayFromTheFormItTouchesIt();
     void typingReachesAChild();
     void pressOnTheForm_data();
     void pressOnTheForm();
@@ -200,20 +201,61 @@ void tst_WaylandPopup::placedBelowTheButton()
 
 void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
 {
-    // Asked so low that most of it would be off the output's bottom edge.
+    // Below the form, and taller than the room below it.
     const int output = screenshot().height();
     QVERIFY(hover(centreOf(form->show), form->show));
     press();
     release();
     QTRY_VERIFY(form->panel->rootPanel());
     form->panel->hide();
-    const QPoint low = form->mapToGlobal(QPoint(0, output - formRect().top() - 40));
-    QVERIFY(form->panel->Popup(low));
+    const QSize size = form->panel->size();
+    form->panel->resize(size.width(), output - formRect().bottom() + 40);
+    QVERIFY(form->panel->Popup(form->mapToGlobal(QPoint(0, form->height()))));
     QRect shown;
     QTRY_VERIFY(!(shown = markerRect()).isEmpty());
     QVERIFY2(shown.top() - 1 + form->panel->height() <= output, qPrintable(QStringLiteral("at %1").arg(shown.top())));
     form->panel->hide();
+    form->panel->resize(size);
     QTRY_VERIFY(markerRect().isEmpty());
+}
+
+// Where a popup neither overlaps nor touches its form, it is moved the least
+// way to touch it (Mutter ends such a popup at once), said once per panel.
+void tst_WaylandPopup::awayFromTheFormItTouchesIt()
+{
+    QVERIFY(hover(centreOf(form->show), form->show));
+    press();
+    release();
+    QTRY_VERIFY(form->panel->rootPanel());
+    form->panel->hide();
+    // The form's window with what the compositor or Qt draws around it.
+    const QMargins decoration = form->windowHandle()->frameMargins();
+    const QRect frame = formRect().marginsAdded(decoration);
+    QSignalSpy dismissed(form->panel, &TVexCustomPopupPanel::dismissed);
+    auto popUpAt = [&](QPoint below) {
+        if (!form->panel->Popup(form->mapToGlobal(below)))
+            return QRect();
+        QRect shown;
+        if (!QTest::qWaitFor([&] { return !(shown = markerRect()).isEmpty(); }))
+            return QRect();
+        QTest::qWait(300); // a compositor's dismissal would come within this
+        return form->panel->rootPanel() && dismissed.isEmpty() ? QRect(shown.topLeft() - QPoint(1, 1), form->panel->size())
+                                                               : QRect();
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pops up at .*: on this platform a popup must touch")));
+    const QRect below = popUpAt(QPoint(0, form->height() + decoration.bottom() + 200));
+    QVERIFY(!below.isNull());
+    QCOMPARE(below.topLeft(), QPoint(formRect().left(), frame.bottom() + 1));
+    form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
+    dismissed.clear();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("pops up at")));
+    const QRect right = popUpAt(QPoint(form->width() + decoration.right() + 200, 10));
+    QVERIFY(!right.isNull());
+    QCOMPARE(right.topLeft(), QPoint(frame.right() + 1, formRect().top() + 10));
+    form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
+    QCOMPARE(asked, 0);
 }
 
 void tst_WaylandPopup::typingReachesAChild()
