@@ -11,6 +11,13 @@
 #if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #define VEX_XCB 1
+#ifdef VEX_HAVE_XCB_XINPUT
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QSet>
+#include <xcb/xinput.h>
+#define VEX_XCB_XINPUT 1
+#endif
 #endif
 
 namespace {
@@ -30,6 +37,115 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     free(reply);
     return atom;
 }
+#endif
+
+#ifdef VEX_XCB_XINPUT
+// Mutter offers no close action for a window typed as a menu, and takes its
+// close key, Alt+F4, all the same: the popup never sees it, and the user has
+// no key that closes it. XInput's raw key events reach every client that
+// selects them, whoever grabs the keyboard: an Alt+F4 typed into a host that
+// the window manager would not close becomes the window manager's close
+// message to it, WM_DELETE_WINDOW, asked as any window system's close.
+class CloseKeyWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit CloseKeyWatch(xcb_connection_t *c)
+        : c(c)
+    {
+        const xcb_query_extension_reply_t *xi = xcb_get_extension_data(c, &xcb_input_id);
+        if (!xi || !xi->present)
+            return;
+        opcode = xi->major_opcode;
+        findKeys();
+        struct
+        {
+            xcb_input_event_mask_t head;
+            uint32_t bits;
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+        xcb_input_xi_select_events(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1, &mask.head);
+        qApp->installNativeEventFilter(this);
+    }
+
+    void watch(QWidget *host) { hosts << host; }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        const auto *e = static_cast<const xcb_ge_generic_event_t *>(message);
+        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_GE_GENERIC || e->extension != opcode
+            || (e->event_type != XCB_INPUT_RAW_KEY_PRESS && e->event_type != XCB_INPUT_RAW_KEY_RELEASE))
+            return false;
+        const auto key = xcb_keycode_t(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(e)->detail);
+        const bool pressed = e->event_type == XCB_INPUT_RAW_KEY_PRESS;
+        if (altKeys.contains(key))
+            pressed ? void(altDown.insert(key)) : void(altDown.remove(key));
+        else if (pressed && key == f4 && !altDown.isEmpty())
+            closeFocusedHost();
+        return false;
+    }
+
+private:
+    void findKeys()
+    {
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        if (!map)
+            return;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; i < count * map->keysyms_per_keycode; ++i) {
+            const auto key = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+            if (syms[i] == 0xffc1) // F4
+                f4 = f4 ? f4 : key;
+            else if (syms[i] == 0xffe9 || syms[i] == 0xffea) // Alt_L, Alt_R
+                altKeys.insert(key);
+        }
+        free(map);
+    }
+
+    void closeFocusedHost()
+    {
+        QWidget *host = nullptr;
+        for (const QPointer<QWidget> &h : std::as_const(hosts))
+            if (h && h->windowHandle() && h->windowHandle() == QGuiApplication::focusWindow())
+                host = h;
+        hosts.removeAll(nullptr);
+        if (!host || closable(host))
+            return;
+        static const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");
+        static const xcb_atom_t deleteWindow = internAtom(c, "WM_DELETE_WINDOW");
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = xcb_window_t(host->internalWinId());
+        m.type = protocols;
+        m.data.data32[0] = deleteWindow;
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, false, m.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&m));
+        xcb_flush(c);
+    }
+
+    // Whether the window manager lists a close action for the window.
+    bool closable(const QWidget *host) const
+    {
+        static const xcb_atom_t allowed = internAtom(c, "_NET_WM_ALLOWED_ACTIONS");
+        static const xcb_atom_t close = internAtom(c, "_NET_WM_ACTION_CLOSE");
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, false, xcb_window_t(host->internalWinId()), allowed, XCB_ATOM_ATOM, 0, 64), nullptr);
+        const auto *actions = reply ? static_cast<const xcb_atom_t *>(xcb_get_property_value(reply)) : nullptr;
+        const int n = reply ? xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)) : 0;
+        const bool found = actions && std::find(actions, actions + n, close) != actions + n;
+        free(reply);
+        return found;
+    }
+
+    xcb_connection_t *const c;
+    uint8_t opcode = 0;
+    xcb_keycode_t f4 = 0;
+    QSet<xcb_keycode_t> altKeys, altDown;
+    QList<QPointer<QWidget>> hosts;
+};
 #endif
 
 class X11 : public WindowSystem
@@ -53,6 +169,11 @@ public:
         // Lets the server restore what the popup covered without repainting it.
         const uint32_t saveUnder = 1;
         xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);
+#ifdef VEX_XCB_XINPUT
+        if (!closeKey)
+            closeKey = std::make_unique<CloseKeyWatch>(c);
+        closeKey->watch(host);
+#endif
 #endif
     }
 
@@ -97,6 +218,11 @@ public:
         return false;
 #endif
     }
+
+#ifdef VEX_XCB_XINPUT
+private:
+    mutable std::unique_ptr<CloseKeyWatch> closeKey; // from the first host on
+#endif
 };
 
 const WindowSystem::Backend backend("xcb", [] { return std::make_unique<X11>(); });

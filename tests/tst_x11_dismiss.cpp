@@ -43,6 +43,7 @@ private slots:
     void refusedDeactivationPullsFocusBack();
     void refusedApplicationDeactivationLeavesFocusAlone();
     void escapeOnlyOnTheHostItself();
+    void altF4HidesAndPanelComesBack_data();
     void altF4HidesAndPanelComesBack();
     void buttonClickWhileShownPopsUpAgain();
     void manyShowsAndHidesKeepTheFullPopup();
@@ -195,11 +196,39 @@ void tst_X11Dismiss::escapeOnlyOnTheHostItself()
     QCOMPARE(calls, 1);
 }
 
+void tst_X11Dismiss::altF4HidesAndPanelComesBack_data()
+{
+    QTest::addColumn<bool>("inAChild"); // the focus in the line edit, not the panel
+    QTest::addColumn<bool>("refusing");
+    QTest::newRow("focus on the panel") << false << false;
+    QTest::newRow("focus in a child") << true << false;
+    QTest::newRow("refused") << false << true;
+}
+
+// Whether the window manager closes the host on Alt+F4 (openbox) or takes
+// the key and offers no close for it (Mutter), it is asked once.
 void tst_X11Dismiss::altF4HidesAndPanelComesBack()
 {
+    QFETCH(bool, inAChild);
+    QFETCH(bool, refusing);
     QPointer<TRootVexPopUpPanel> host = showMenu();
     QVERIFY(host);
+    if (inAChild) {
+        click(centreOf(child("Edit1")));
+        QTRY_COMPARE(QApplication::focusWidget(), child("Edit1"));
+    }
+    refuse = refusing;
     key(QStringLiteral("alt+F4"));
+    if (refusing) {
+        QTRY_COMPARE(calls, 1);
+        QTest::qWait(300); // a second request or a hide would come within this
+        QCOMPARE(panel->rootPanel(), host);
+        QCOMPARE(calls, 1);
+        refuse = false;
+        clickForm();
+        QTRY_VERIFY(hidden());
+        return;
+    }
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
     QTRY_VERIFY(!host);
