@@ -2,7 +2,7 @@
 # then a configured and built tree in build/.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-dejavu-core)
+build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-xinput-dev fonts-dejavu-core)
 x11_packages=(xvfb openbox xdotool x11-utils x11-xserver-utils wmctrl imagemagick picom)
 # scripts/waysession: headless sway, its input and screenshot tools, Qt's
 # Wayland plugin, and what tests/wayland's virtual-input client is built from.
@@ -13,9 +13,14 @@ wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols l
 # (qt6-tools-private-dev), and Designer itself for the test that runs it.
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
-# scripts/xsession --wm mutter: GNOME's window manager, on its own session bus.
+# scripts/xsession --wm mutter and scripts/waysession --compositor mutter:
+# GNOME's window manager and compositor on its own session bus; on Wayland
+# PipeWire for its screen casts, and what tests/wayland/mutter-input.py
+# drives it and reads their frames with.
 mutter_packages=(mutter dbus)
 x11_packages+=("${mutter_packages[@]}")
+wayland_packages+=("${mutter_packages[@]}" pipewire wireplumber libglib2.0-bin python3-gi gir1.2-gstreamer-1.0
+                   gstreamer1.0-pipewire gstreamer1.0-plugins-base)
 # Only for scripts/test: the reference from the public header, checked for
 # warnings, and abidiff for the library's ABI.
 test_packages=(doxygen abigail-tools)
