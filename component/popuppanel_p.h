@@ -28,5 +28,6 @@ public:
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
     bool FKeepOnScreen = false;
+    bool FEscapeCloses = false;
     bool FDesigning = false;
 };
