@@ -29,6 +29,7 @@ public:
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
     bool FKeepOnScreen = false;
+    bool FEscapeCloses = false;
     bool FDesigning = false;
     bool FToldMoved = false; // warned once that a popup was moved to touch its owner
 };

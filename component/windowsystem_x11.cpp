@@ -151,6 +151,10 @@ private:
 class X11 : public WindowSystem
 {
 public:
+    // Above every window, as menus are: an always-on-top window of another
+    // application is in the window manager's layer above normal windows.
+    Qt::WindowFlags hostWindowFlags() const override { return Qt::Tool | Qt::WindowStaysOnTopHint; }
+
     void prepareHost(QWidget *host) const override
     {
         // Typed as a drop-down menu, so that a compositing manager gives it
