@@ -60,7 +60,7 @@ class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 
 public:
     /*!
-        Creates the host, hidden, with its native window already made.
+        Creates the host, hidden; its native window is made as it is shown.
         \a ADrawBorder gives it a 1-pixel frame: the client area is then
         2 pixels narrower and lower than the window. \a owner is the host's
         parent widget, whose window the host is a transient of, kept above
