@@ -5,6 +5,7 @@
 #include "windowsystem_p.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -17,11 +18,14 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     , d(std::make_unique<TVexCustomPopupPanelPrivate>(this))
 {
     setFocusPolicy(Qt::TabFocus);
+    // A layout gives the panel its popup size, so that a form editor shows it so.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     WindowSystem::instance(); // from now on it sees what a popup may need, such as input
     // Invisible in its form until popped up; a form's stored geometry,
     // applied after construction, wins over this size.
     setVisible(false);
     resize(100, 100);
+    setAttribute(Qt::WA_Resized, false); // no size given yet
 }
 
 TVexCustomPopupPanel::~TVexCustomPopupPanel()
@@ -76,9 +80,27 @@ static QRect keptOnScreen(QRect r, int above = INT_MIN)
     return WindowSystem::instance().placesHost() ? r : placement::keptOnScreen(placement::screens(), r, above);
 }
 
+// As a top-level window sizes itself when shown: a wrapped text's height
+// follows the width.
+QSize TVexCustomPopupPanel::sizeHint() const
+{
+    const QLayout *l = layout();
+    if (!l)
+        return QSize(100, 100);
+    QSize s = l->totalSizeHint();
+    if (l->hasHeightForWidth())
+        s.setHeight(l->totalHeightForWidth(s.width()));
+    return s;
+}
+
+bool TVexCustomPopupPanel::hasHeightForWidth() const
+{
+    return false;
+}
+
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
-    return d->popUp(d->FKeepOnScreen ? keptOnScreen(QRect(P, size())).topLeft() : P);
+    return d->popUp([this, P](QSize s) { return d->FKeepOnScreen ? keptOnScreen(QRect(P, s)).topLeft() : P; });
 }
 
 bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
@@ -86,10 +108,26 @@ bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
     if (!anchor)
         return false;
     const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
-    return d->popUp(keptOnScreen(QRect(top + QPoint(0, anchor->height()), size()), top.y()).topLeft());
+    const QPoint below = top + QPoint(0, anchor->height());
+    return d->popUp([below, top](QSize s) { return keptOnScreen(QRect(below, s), top.y()).topLeft(); });
 }
 
-bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
+// Its size in the host: the one given, never less than its own layout needs,
+// else what a layout with room gives it, as in a form editor.
+void TVexCustomPopupPanelPrivate::fitSize()
+{
+    const bool given = q->testAttribute(Qt::WA_Resized);
+    q->ensurePolished();
+    QSize s = given ? q->size().expandedTo(q->minimumSizeHint())
+                    : q->sizeHint().expandedTo(q->minimumSizeHint())
+                          .boundedTo(q->maximumSize()).expandedTo(q->minimumSize());
+    if (const QLayout *l = q->layout(); l && l->hasHeightForWidth()) // a wrapped text's lines
+        s.setHeight(qMax(s.height(), l->totalMinimumHeightForWidth(s.width())));
+    q->resize(s);
+    q->setAttribute(Qt::WA_Resized, given); // the next popup measures anew
+}
+
+bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &place)
 {
     if (q->rootPanel())
         return false;
@@ -113,9 +151,23 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
     // Its calendars and number fields read as they did at home: a top-level
     // window has the application's locale, not the form's.
     root->setLocale(home->locale());
+    // A layout forgets a widget that leaves its parent: a hidden stand-in
+    // keeps the panel's place there.
+    if (QLayout *layout = home->layout()) {
+        auto *standIn = new QWidget(home);
+        standIn->hide();
+        if (QLayoutItem *item = layout->replaceWidget(q, standIn)) {
+            delete item;
+            FStandIn = standIn;
+        } else {
+            delete standIn;
+        }
+    }
     // From here until the hide the host owns the panel.
     q->setParent(root);
     keepOwnColours();
+    fitSize(); // in the host's font
+    const QPoint P = place(q->size());
     q->move(root->clientOrigin());
     q->show();
     if (ws.placesHost()) {
@@ -199,6 +251,11 @@ void TVexCustomPopupPanelPrivate::takeHome()
     root->hide();
     q->QWidget::setVisible(false);
     q->setParent(host->FOldParent);
+    if (QWidget *standIn = FStandIn.data()) {
+        if (QLayout *layout = standIn->parentWidget()->layout())
+            delete layout->replaceWidget(standIn, q);
+        delete standIn;
+    }
     // Windows still open over the host (a dialog of a child) stay open, over
     // the home window: Qt's Wayland backend closes a destroyed window's
     // transients, and on X11 they would be transient for nothing.
