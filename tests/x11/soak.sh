@@ -29,10 +29,11 @@ other=$(hex "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)"
 form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
 wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
-fw=$(field "$form" Width) fh=$(field "$form" Height)
+fw=$(field "$form" Width)
 ox=$(field "$other" 'Absolute upper-left X') oy=$(field "$other" 'Absolute upper-left Y')
-# The button is the form's top-left control; below and right of it the form is empty.
-bx=$((fx + 20)) by=$((fy + 20)) ex=$((fx + fw - 10)) ey=$((fy + fh - 10))
+# The button is the form's top-left control; right of it the form is empty,
+# and the popup, which drops from the button's bottom, does not cover it.
+bx=$((fx + 20)) by=$((fy + 20)) ex=$((fx + fw - 10)) ey=$((fy + 15))
 
 popup_active() { local a; a=$(active); [[ $a != 0x0 && $a != "$form" && $a != "$other" ]]; }
 settled() { # the active window stays the same for a moment
