@@ -148,9 +148,12 @@ private:
     Its popup size is the size given to it (resize(), setGeometry(), a form's
     stored geometry), but never less than its own layout's minimum size. With
     no size given (a panel in a form's layout, where a form stores none) it is
-    what a layout gives it: its size policy is fixed at sizeHint(), at least
-    minimumSize() and at most maximumSize(), so that a form editor shows the
-    panel at the size it pops up at.
+    what a layout gives it, so that a form editor shows the panel at the size
+    it pops up at: its size policy is fixed at its size hint, at least
+    minimumSize() and at most maximumSize(). With a layout of its own that is
+    the size a top-level window with that layout takes when shown: the
+    layout's size hint, with the height that its wrapped texts need at that
+    width; without one, 100 x 100. Popup() measures it in the host's font.
     Its colour and font always follow its present parent: the host's (Base
     colour, the application font) while popped up, its form's when at home.
     So do its children, but for those with a colour of their own (a palette
@@ -181,17 +184,6 @@ public:
     explicit TVexCustomPopupPanel(QWidget *parent = nullptr);
     //! Destroyed while popped up, the panel releases its host.
     ~TVexCustomPopupPanel() override;
-
-    /*!
-        The size a layout gives the panel and, with no size given, its popup
-        size (within minimumSize() and maximumSize()): as a top-level window
-        with the panel's layout takes when shown, its layout's size hint with
-        the height that a wrapped text needs at that width; 100 x 100 without
-        a layout. Popup() measures it in the host's font.
-    */
-    QSize sizeHint() const override;
-    //! \c false: a layout gives the panel its popup size, whatever width it has.
-    bool hasHeightForWidth() const override;
 
     /*!
         Pops the panel up with the host's top-left corner at the screen point

@@ -80,24 +80,6 @@ static QRect keptOnScreen(QRect r, int above = INT_MIN)
     return WindowSystem::instance().placesHost() ? r : placement::keptOnScreen(placement::screens(), r, above);
 }
 
-// As a top-level window sizes itself when shown: a wrapped text's height
-// follows the width.
-QSize TVexCustomPopupPanel::sizeHint() const
-{
-    const QLayout *l = layout();
-    if (!l)
-        return QSize(100, 100);
-    QSize s = l->totalSizeHint();
-    if (l->hasHeightForWidth())
-        s.setHeight(l->totalHeightForWidth(s.width()));
-    return s;
-}
-
-bool TVexCustomPopupPanel::hasHeightForWidth() const
-{
-    return false;
-}
-
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
     return d->popUp([this, P](QSize s) { return d->FKeepOnScreen ? keptOnScreen(QRect(P, s)).topLeft() : P; });
@@ -113,16 +95,23 @@ bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
 }
 
 // Its size in the host: the one given, never less than its own layout needs,
-// else what a layout with room gives it, as in a form editor.
+// else what a layout with room gives it, as in a form editor, and as a
+// top-level window with the panel's layout takes when shown.
 void TVexCustomPopupPanelPrivate::fitSize()
 {
     const bool given = q->testAttribute(Qt::WA_Resized);
     q->ensurePolished();
-    QSize s = given ? q->size().expandedTo(q->minimumSizeHint())
-                    : q->sizeHint().expandedTo(q->minimumSizeHint())
-                          .boundedTo(q->maximumSize()).expandedTo(q->minimumSize());
-    if (const QLayout *l = q->layout(); l && l->hasHeightForWidth()) // a wrapped text's lines
-        s.setHeight(qMax(s.height(), l->totalMinimumHeightForWidth(s.width())));
+    const QLayout *layout = q->layout();
+    QSize s = q->minimumSizeHint();
+    if (given) {
+        s = s.expandedTo(q->size());
+    } else {
+        s = s.expandedTo(layout ? q->sizeHint() : q->size()).boundedTo(q->maximumSize()).expandedTo(q->minimumSize());
+        if (q->hasHeightForWidth()) // wrapped text: its lines at that width
+            s.setHeight(qBound(q->minimumHeight(), q->heightForWidth(s.width()), q->maximumHeight()));
+    }
+    if (layout && layout->hasHeightForWidth())
+        s.setHeight(qMax(s.height(), layout->totalMinimumHeightForWidth(s.width())));
     q->resize(s);
     q->setAttribute(Qt::WA_Resized, given); // the next popup measures anew
 }

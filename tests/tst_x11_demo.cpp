@@ -14,6 +14,15 @@
 
 using namespace xtools;
 
+// The size the form file lays the panel out at, as Designer shows it and a
+// top-level window with its layout would take: the layout's size hint, and
+// the height its wrapped text needs at that width.
+static QSize laidOutSize(const QWidget *panel)
+{
+    const int width = panel->sizeHint().width();
+    return QSize(width, panel->heightForWidth(width));
+}
+
 class tst_X11Demo : public QObject
 {
     Q_OBJECT
@@ -63,7 +72,7 @@ void tst_X11Demo::startsCentredWithItsClientSize()
     const QRect client = geometry(form->winId());
     // Sized for its button alone: the panel is hidden and takes no room.
     QCOMPARE(client.size(), form->size());
-    QVERIFY(client.height() < panel->sizeHint().height());
+    QVERIFY(client.height() < laidOutSize(panel).height());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(qAbs(client.center().x() - screen.center().x()) <= 1, qPrintable(QString::number(client.x())));
     QVERIFY2(qAbs(client.center().y() - screen.center().y()) <= 1, qPrintable(QString::number(client.y())));
@@ -76,8 +85,7 @@ void tst_X11Demo::clickDropsPanelBelowButton()
     TRootVexPopUpPanel *host = clickShowMenu();
     QVERIFY(host);
     const QPoint buttonBottomLeft = geometry(form->winId()).topLeft() + button->geometry().bottomLeft() + QPoint(0, 1);
-    // The size the form file lays it out at, as Designer shows it.
-    QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, panel->sizeHint()));
+    QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, laidOutSize(panel)));
     // Not decorated by the window manager: the frame adds nothing.
     QCOMPARE(xprop(host->winId(), QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1).simplified(),
              QStringLiteral("0, 0, 0, 0"));
@@ -196,7 +204,7 @@ void tst_X11Demo::readsRightInEachFont()
     TRootVexPopUpPanel *host = popUpByClick(fontButton, fontPanel);
     QVERIFY(host);
     const QRect onScreen = geometry(host->winId());
-    QCOMPARE(onScreen.size(), fontPanel->sizeHint());
+    QCOMPARE(onScreen.size(), laidOutSize(fontPanel));
 
     const QRect inside = fontPanel->rect().adjusted(1, 1, -1, -1); // within the frame
     for (QWidget *w : fontPanel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
