@@ -18,16 +18,6 @@ namespace {
 
 QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
-// The share of a rectangle of the screen that is one colour.
-double shareOf(const QImage &shot, const QRect &r, QColor colour)
-{
-    int same = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            same += shot.pixelColor(x, y) == colour;
-    return double(same) / (r.width() * r.height());
-}
-
 // An editor of the usual kind: a "Pick..." button that pops up a panel of
 // choices, the panel inside the editor.
 class PickerDelegate : public QStyledItemDelegate

@@ -57,15 +57,6 @@ protected:
     }
 };
 
-double shareOf(const QImage &shot, const QRect &r, QColor colour)
-{
-    int same = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            same += shot.pixelColor(x, y) == colour;
-    return double(same) / (r.width() * r.height());
-}
-
 } // namespace
 
 class tst_X11Native : public QObject
