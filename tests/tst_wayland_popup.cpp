@@ -179,6 +179,7 @@ void tst_WaylandPopup::init()
     if (form->panel->rootPanel())
         form->panel->hide();
     QTRY_VERIFY(home());
+    form->panel->resize(300, 292);
 }
 
 void tst_WaylandPopup::cleanupTestCase()
@@ -208,8 +209,10 @@ void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
     release();
     QTRY_VERIFY(form->panel->rootPanel());
     form->panel->hide();
+    const QRect formAt = formRect();
+    QVERIFY(!formAt.isNull());
     const QSize size = form->panel->size();
-    form->panel->resize(size.width(), output - formRect().bottom() + 40);
+    form->panel->resize(size.width(), output - formAt.bottom() + 40);
     QVERIFY(form->panel->Popup(form->mapToGlobal(QPoint(0, form->height()))));
     QRect shown;
     QTRY_VERIFY(!(shown = markerRect()).isEmpty());
