@@ -1,4 +1,4 @@
-// The popup as a native Wayland client: a headless sway, real input from the
+// The popup as a native Wayland client: a headless compositor, real input from the
 // seat's virtual devices, what the compositor shows read back from its
 // screenshots and tree. VEX_WAYLAND_REPEAT repeats the refusal and
 // other-client cases.
@@ -143,13 +143,8 @@ void tst_WaylandPopup::initTestCase()
     form->QWidget::show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     // Side by side, so that each can be clicked.
-    auto moveTo = [](const char *title, int x) {
-        return swaymsg({QStringLiteral("[title=\"%1\"]").arg(QLatin1String(title)), QStringLiteral("move"),
-                        QStringLiteral("position"), QString::number(x), QStringLiteral("100")})
-            .contains("true");
-    };
-    QTRY_VERIFY(moveTo("popup-form", 100));
-    QTRY_VERIFY(moveTo("other-client", 800));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("other-client"), {800, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
 }
 
@@ -263,7 +258,7 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         if (byClick)
             click(toplevel(QStringLiteral("other-client")).center());
         else
-            swaymsg({QStringLiteral("[title=\"other-client\"]"), QStringLiteral("focus")});
+            QVERIFY(focusToplevel(QStringLiteral("other-client")));
         QTRY_VERIFY(home());
         QTRY_VERIFY(markerRect().isEmpty());
         QCOMPARE(asked, 0);
@@ -393,7 +388,7 @@ void tst_WaylandPopup::formClosedByTheCompositor()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(showPopup());
-    swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("kill")});
+    QVERIFY(closeToplevel(QStringLiteral("popup-form")));
     QTRY_VERIFY(form->isHidden());
     QTRY_VERIFY(home());
     QTRY_VERIFY(markerRect().isEmpty());
@@ -401,8 +396,7 @@ void tst_WaylandPopup::formClosedByTheCompositor()
     QApplication::setQuitOnLastWindowClosed(true);
     form->QWidget::show();
     QTRY_VERIFY(!formRect().isNull());
-    QTRY_VERIFY(swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("move"), QStringLiteral("position"),
-                         QStringLiteral("100"), QStringLiteral("100")}).contains("true"));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
     QVERIFY(showPopup());
     form->panel->hide();
