@@ -28,6 +28,7 @@ struct Form : QWidget
 {
     QPushButton *show = new QPushButton(QStringLiteral("Show"), this);
     QPushButton *target = new QPushButton(QStringLiteral("Target"), this);
+    QLineEdit *field = new QLineEdit(this); // beside the button, above the popup
     TVexPopupPanel *panel = new TVexPopupPanel(this);
     QWidget *corner = new QWidget(panel);
     QLineEdit *edit = new QLineEdit(panel);
@@ -43,6 +44,7 @@ struct Form : QWidget
         resize(440, 120);
         show->setGeometry(10, 10, 100, 30);
         target->setGeometry(330, 60, 100, 30); // beside the popup
+        field->setGeometry(120, 10, 200, 24);
         panel->resize(300, 292);
         corner->setGeometry(0, 0, 24, 24);
         corner->setAutoFillBackground(true);
@@ -115,6 +117,8 @@ private slots:
     void placedBelowTheButton();
     void keptOnTheOutputAtItsEdge();
     void typingReachesAChild();
+    void keysBackOnTheFormAfterThePopup_data();
+    void keysBackOnTheFormAfterThePopup();
     void pressOnTheForm_data();
     void pressOnTheForm();
     void otherClientTakesItWithoutAsking_data();
@@ -154,6 +158,16 @@ void tst_WaylandPopup::init()
     refuse = false;
     form->targetClicks = 0;
     QVERIFY(home());
+    // KWin 5 gives the keyboard back to the form only at the next key after a
+    // popup that had it (keysBackOnTheFormAfterThePopup): once its late leave
+    // has come, a key that types nothing.
+    if (kwinVersion() == 5) {
+        QTest::qWait(300);
+        if (QGuiApplication::focusWindow() != form->windowHandle()) {
+            key(QStringLiteral("Shift_L"));
+            QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+        }
+    }
 }
 
 void tst_WaylandPopup::cleanupTestCase()
@@ -204,6 +218,64 @@ void tst_WaylandPopup::typingReachesAChild()
     QTRY_COMPARE(form->edit->text(), QStringLiteral("abc"));
     QCOMPARE(asked, 0);
     form->panel->hide();
+}
+
+void tst_WaylandPopup::keysBackOnTheFormAfterThePopup_data()
+{
+    QTest::addColumn<bool>("typedIntoThePopup");
+    QTest::addColumn<bool>("byPress");
+    QTest::newRow("the program hides it") << false << false;
+    QTest::newRow("the program hides it, after typing into it") << true << false;
+    QTest::newRow("a press on the field, after typing into the popup") << true << true;
+}
+
+// After the popup the form has the keyboard again: focusWindow() is the form,
+// and keys reach the widget that had the focus before.
+void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
+{
+    QFETCH(bool, typedIntoThePopup);
+    QFETCH(bool, byPress);
+    form->field->clear();
+    form->edit->clear();
+    QVERIFY(hover(centreOf(form->field), form->field));
+    press();
+    release();
+    QTRY_COMPARE(QApplication::focusWidget(), form->field);
+    type(QStringLiteral("a"));
+    QTRY_COMPARE(form->field->text(), QStringLiteral("a"));
+    // As a program does while the user types: a click on the button would
+    // move the focus to it.
+    QVERIFY(form->panel->Popup(form->show->mapToGlobal(QPoint(0, form->show->height()))));
+    QTRY_VERIFY(!markerRect().isEmpty());
+    if (typedIntoThePopup) {
+        QVERIFY(hover(centreOf(form->edit), form->edit));
+        press();
+        release();
+        QTRY_COMPARE(QApplication::focusWidget(), form->edit);
+        type(QStringLiteral("b"));
+        QTRY_COMPARE(form->edit->text(), QStringLiteral("b"));
+    }
+    if (byPress) {
+        moveTo(centreOf(form->field));
+        press();
+        release();
+    } else {
+        form->panel->hide();
+    }
+    QTRY_VERIFY(home());
+    QTRY_VERIFY(markerRect().isEmpty());
+    QTest::qWait(300); // the compositor's late keyboard leave comes within this
+    // KWin 5 moves the keyboard to a grabbing popup at the first key typed
+    // into it, and when the popup goes gives it to nobody until the next key.
+    if (typedIntoThePopup && kwinVersion() == 5)
+        QEXPECT_FAIL("", "KWin 5 gives the keyboard back only at the next key", Continue);
+    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    // That key reaches the widget that had the focus.
+    type(QStringLiteral("c"));
+    QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
+    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    QCOMPARE(QApplication::focusWidget(), form->field);
+    QCOMPARE(form->edit->text(), typedIntoThePopup ? QStringLiteral("b") : QString());
 }
 
 void tst_WaylandPopup::pressOnTheForm_data()

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <QtTest>
@@ -92,6 +93,19 @@ inline QDBusMessage kwinCall(const QString &path, const QString &interface, cons
     if (reply.type() == QDBusMessage::ErrorMessage && !quiet)
         qWarning() << "KWin" << path << method << "failed:" << reply.errorMessage();
     return reply;
+}
+
+//! KWin's major version: 5, 6...; 0 when not on KWin.
+inline int kwinVersion()
+{
+    static const int version = [] {
+        if (!onKWin())
+            return 0;
+        const QString info = kwinCall(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+                                      QStringLiteral("supportInformation")).arguments().value(0).toString();
+        return QRegularExpression(QStringLiteral("KWin version: (\\d+)")).match(info).captured(1).toInt();
+    }();
+    return version;
 }
 
 // Where a KWin script sends its answer: done(value) in the script calls us
