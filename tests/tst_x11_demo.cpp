@@ -82,8 +82,13 @@ void tst_X11Demo::popupIsATransientWithoutTaskbarEntry()
     QVERIFY(host);
     QCOMPARE(windows(host->winId(), QStringLiteral("WM_TRANSIENT_FOR")), QList<WId>{form->winId()});
     QVERIFY(xprop(host->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
-    QVERIFY(xprop(host->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"))
-                .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")));
+    // A window manager that knows drop-down menus only as unmanaged windows
+    // takes it for a normal one, never a utility window, which KWin hides
+    // while another application is active.
+    const QString types = xprop(host->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
+    QVERIFY2(types.contains(QLatin1String("= _NET_WM_WINDOW_TYPE_DROPDOWN_MENU, _NET_WM_WINDOW_TYPE_NORMAL")),
+             qPrintable(types));
+    QVERIFY2(!types.contains(QLatin1String("UTILITY")), qPrintable(types));
     QVERIFY(!xprop(form->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("SKIP_TASKBAR")));
     hide(host);
 }
