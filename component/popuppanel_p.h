@@ -18,7 +18,9 @@ public:
     }
 
     bool popUp(QPoint P);
-    void takeHome();
+    // windowSystem: the window system took the host off the screen (a window
+    // manager's minimize), and the activation is its to give.
+    void takeHome(bool windowSystem = false);
     void keepOwnColours();
 
     TVexCustomPopupPanel *const q;

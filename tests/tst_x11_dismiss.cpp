@@ -45,6 +45,8 @@ private slots:
     void refusedApplicationDeactivationLeavesFocusAlone();
     void escapeOnlyOnTheHostItself();
     void altF4HidesAndPanelComesBack();
+    void minimizedByTheWindowManager_data();
+    void minimizedByTheWindowManager();
     void buttonClickWhileShownPopsUpAgain();
     void manyShowsAndHidesKeepTheFullPopup();
 };
@@ -209,6 +211,41 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack()
     QVERIFY(panel->isVisible());
     clickForm();
     QTRY_VERIFY(hidden());
+}
+
+void tst_X11Dismiss::minimizedByTheWindowManager_data()
+{
+    QTest::addColumn<bool>("otherActivated");
+    QTest::newRow("alone") << false;
+    QTest::newRow("and another application activated") << true;
+}
+
+// A popup that the window manager minimizes has left the screen: the panel
+// goes home unasked, and the activation stays where the window manager put it.
+void tst_X11Dismiss::minimizedByTheWindowManager()
+{
+    QFETCH(bool, otherActivated);
+    Host host = showMenu();
+    QVERIFY(host);
+    QStringList commands{QStringLiteral("windowminimize"), hex(host->winId())};
+    if (otherActivated)
+        commands << QStringLiteral("windowactivate") << hex(otherWindow);
+    xdotool(commands);
+    QTRY_VERIFY(hidden());
+    QTRY_VERIFY(!host);
+    QCOMPARE(calls, 0);
+    if (otherActivated) {
+        QTRY_COMPARE(activeWindow(), otherWindow);
+        QTest::qWait(300); // a refocus would come within this
+        QCOMPARE(activeWindow(), otherWindow);
+    }
+    // Back to the form, which openbox minimizes along with its transient.
+    xdotool({QStringLiteral("windowactivate"), hex(form->winId())});
+    QTRY_VERIFY(formActive() && !form->isMinimized());
+    QVERIFY(showMenu());
+    clickForm();
+    QTRY_VERIFY(hidden());
+    QCOMPARE(calls, 1);
 }
 
 void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
