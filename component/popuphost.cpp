@@ -11,7 +11,7 @@
 #include <QWindow>
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
-    : QWidget(nullptr, WindowSystem::instance().hostWindowType() | Qt::FramelessWindowHint)
+    : QWidget(owner, WindowSystem::instance().hostWindowFlags() | Qt::FramelessWindowHint)
     , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
 {
     installHostAccessible();
@@ -27,6 +27,12 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         // Kept on top of the panel, it hides the panel's last two columns and
         // rows, which stick out of the client area.
         d->FBorder = new PopupFrame(this);
+    }
+    // Qt leaves a window made under a disabled widget enabled; the host is
+    // disabled as a child would be, so that enabling the form enables it.
+    if (!owner->isEnabled()) {
+        setEnabled(false);
+        setAttribute(Qt::WA_ForceDisabled, false);
     }
     d->CreateParams();
     // A tool window with a transient parent is what Qt's xcb backend marks
@@ -103,10 +109,12 @@ void TRootVexPopUpPanelPrivate::oldParentDestroyed()
     for (QObject *child : q->children())
         if (child != FBorder && child->isWidgetType())
             delete child;
-    if (FRequesting) // never inside one of our own handlers
+    if (FRequesting) { // never inside one of our own handlers
+        q->setParent(nullptr); // or the old parent deletes its children now
         q->deleteLater();
-    else
+    } else {
         delete q;
+    }
 }
 
 void TRootVexPopUpPanel::FormActivate()

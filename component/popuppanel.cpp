@@ -5,6 +5,7 @@
 #include "windowsystem_p.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -17,6 +18,7 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     , d(std::make_unique<TVexCustomPopupPanelPrivate>(this))
 {
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_StyledBackground); // a style sheet's background paints, as on a QFrame
     WindowSystem::instance(); // from now on it sees what a popup may need, such as input
     // Invisible in its form until popped up; a form's stored geometry,
     // applied after construction, wins over this size.
@@ -70,23 +72,38 @@ void TVexCustomPopupPanel::SetKeepOnScreen(bool on)
     d->FKeepOnScreen = on;
 }
 
-// A window system that places the host keeps it on its outputs itself.
-static QRect keptOnScreen(QRect r, int above = INT_MIN)
+bool TVexCustomPopupPanel::EscapeCloses() const
 {
-    return WindowSystem::instance().placesHost() ? r : placement::keptOnScreen(placement::screens(), r, above);
+    return d->FEscapeCloses;
+}
+
+void TVexCustomPopupPanel::SetEscapeCloses(bool on)
+{
+    d->FEscapeCloses = on;
+}
+
+// A window system that places the host keeps it on its outputs itself.
+static QRect keptOnScreen(QRect r, Qt::LayoutDirection direction, int above = INT_MIN)
+{
+    return WindowSystem::instance().placesHost() ? r
+                                                 : placement::keptOnScreen(placement::screens(), r, direction, above);
 }
 
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
-    return d->popUp(d->FKeepOnScreen ? keptOnScreen(QRect(P, size())).topLeft() : P);
+    return d->popUp(d->FKeepOnScreen ? keptOnScreen(QRect(P, size()), layoutDirection()).topLeft() : P);
 }
 
+// Right to left, as Qt aligns a button's menu: right edge to right edge.
 bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
 {
     if (!anchor)
         return false;
-    const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
-    return d->popUp(keptOnScreen(QRect(top + QPoint(0, anchor->height()), size()), top.y()).topLeft());
+    const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QRect r(QPoint(a.left(), a.bottom() + 1), size());
+    if (anchor->isRightToLeft())
+        r.moveRight(a.right());
+    return d->popUp(keptOnScreen(r, anchor->layoutDirection(), a.top()).topLeft());
 }
 
 bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
@@ -104,8 +121,9 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
         return false;
     }
 
-    // Owned by nobody: it releases itself after the hide, or goes with home.
-    auto *root = new TRootVexPopUpPanel(FDrawBorder, home->window());
+    // Home's child, as a menu is its parent's: it releases itself after the
+    // hide, or goes with home.
+    auto *root = new TRootVexPopUpPanel(FDrawBorder, home);
     auto *host = TRootVexPopUpPanelPrivate::get(root);
     FRootPanel = root;
     host->FOldParent = home;
@@ -236,6 +254,20 @@ void TVexCustomPopupPanel::resizeEvent(QResizeEvent *)
 {
     if (TRootVexPopUpPanel *root = rootPanel())
         root->resize(size());
+}
+
+// Qt gives a key that a child ignores to its parent: one that reaches the
+// panel no child used.
+void TVexCustomPopupPanel::keyPressEvent(QKeyEvent *e)
+{
+    TRootVexPopUpPanel *root = rootPanel();
+    if (!root || !d->FEscapeCloses || e->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept(); // the request may release the host
+    if (TRootVexPopUpPanelPrivate *host = TRootVexPopUpPanelPrivate::get(root); host->canRequest())
+        host->raiseHideRequest(false);
 }
 
 bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)

@@ -30,5 +30,6 @@ public:
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
     bool FKeepOnScreen = false;
+    bool FEscapeCloses = false;
     bool FDesigning = false;
 };

@@ -35,6 +35,10 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 class X11 : public WindowSystem
 {
 public:
+    // Above every window, as menus are: an always-on-top window of another
+    // application is in the window manager's layer above normal windows.
+    Qt::WindowFlags hostWindowFlags() const override { return Qt::Tool | Qt::WindowStaysOnTopHint; }
+
     void prepareHost(QWidget *host) const override
     {
         // Typed as a drop-down menu, so that a compositing manager gives it
