@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace wltools;
 
@@ -76,6 +79,19 @@ QRect markerRect()
 }
 
 int repeats() { return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT")); }
+
+// The other application, which tells on its output when the pointer enters
+// it and of every press it gets.
+struct OtherClient : QWidget
+{
+    static void tell(const char *what)
+    {
+        std::puts(what);
+        std::fflush(stdout);
+    }
+    void enterEvent(QEnterEvent *) override { tell("enter"); }
+    void mousePressEvent(QMouseEvent *) override { tell("press"); }
+};
 
 } // namespace
 
@@ -150,6 +166,16 @@ void tst_WaylandPopup::initTestCase()
     QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
     QTRY_VERIFY(placeToplevel(QStringLiteral("other-client"), {800, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
+    QTRY_COMPARE(toplevel(QStringLiteral("other-client")).topLeft(), QPoint(800, 100));
+    // Without a popup, the other application gets its clicks, and tells.
+    QByteArray told;
+    moveTo(toplevel(QStringLiteral("other-client")).center());
+    QTRY_VERIFY((told += other.readAllStandardOutput()).contains("enter"));
+    press();
+    release();
+    QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
+    click(centreOf(form->target));
+    QTRY_VERIFY(form->isActiveWindow());
 }
 
 void tst_WaylandPopup::init()
@@ -337,6 +363,8 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         // Back to the form for the next one.
         click(centreOf(form->target));
         QTRY_VERIFY(form->isActiveWindow());
+        // The compositor kept the click that ended the popup for itself.
+        QVERIFY(!other.readAllStandardOutput().contains("press"));
         // Qt asks the compositor to activate the focus window at every focus
         // change, one round trip later. Arriving after the next popup, such a
         // late activation moves sway's focus back, and sway 1.7 ends a popup
@@ -498,7 +526,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--other-client"))) {
-        QWidget other;
+        OtherClient other;
         other.setWindowTitle(QStringLiteral("other-client"));
         other.resize(200, 150);
         other.show();
