@@ -299,7 +299,8 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     // That key reaches the widget that had the focus.
     type(QStringLiteral("c"));
     QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
-    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    // Qt's Wayland backend takes a keyboard enter for an activation one round trip later.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
     QCOMPARE(QApplication::focusWidget(), form->field);
     QCOMPARE(form->edit->text(), typedIntoThePopup ? QStringLiteral("b") : QString());
 }

@@ -65,6 +65,34 @@ static int type_keysym(xkb_keysym_t sym)
 
 static const uint32_t buttons[] = {0, BTN_LEFT, BTN_MIDDLE, BTN_RIGHT};
 
+// Does one command; how many arguments it took, or -1.
+static int command(const char *name, char **args, int count)
+{
+    if (!strcmp(name, "move") && count >= 2) {
+        org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_int(atoi(args[0])),
+                                                        wl_fixed_from_int(atoi(args[1])));
+        return 2;
+    }
+    if ((!strcmp(name, "press") || !strcmp(name, "release")) && count >= 1) {
+        const int n = atoi(args[0]);
+        if (n < 1 || n > 3)
+            return -1;
+        org_kde_kwin_fake_input_button(input, buttons[n],
+                                       name[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED
+                                                      : WL_POINTER_BUTTON_STATE_RELEASED);
+        return 1;
+    }
+    if (!strcmp(name, "key") && count >= 1)
+        return type_keysym(xkb_keysym_from_name(args[0], XKB_KEYSYM_NO_FLAGS)) ? -1 : 1;
+    if (!strcmp(name, "type") && count >= 1) {
+        for (const char *c = args[0]; *c; ++c)
+            if (type_keysym(xkb_utf32_to_keysym((unsigned char)*c)))
+                return -1;
+        return 1;
+    }
+    return -1;
+}
+
 int main(int argc, char *argv[])
 {
     struct wl_display *display = wl_display_connect(NULL);
@@ -85,8 +113,7 @@ int main(int argc, char *argv[])
     keymap = xkb_keymap_new_from_names(context, &names, 0);
 
     for (int i = 1; i < argc; ++i) {
-        const char *command = argv[i], *arg = i + 1 < argc ? argv[i + 1] : NULL;
-        if (!strcmp(command, "hold")) {
+        if (!strcmp(argv[i], "hold")) {
             wl_display_roundtrip(display);
             printf("holding\n");
             fflush(stdout);
@@ -95,38 +122,19 @@ int main(int argc, char *argv[])
             fprintf(stderr, "kwin-input: lost the Wayland display\n");
             return 1;
         }
-        int bad = !arg;
-        if (bad) {
-        } else if (!strcmp(command, "move") && i + 2 < argc) {
-            org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_int(atoi(arg)),
-                                                            wl_fixed_from_int(atoi(argv[i + 2])));
-            ++i;
-        } else if (!strcmp(command, "press") || !strcmp(command, "release")) {
-            const int n = atoi(arg);
-            bad = n < 1 || n > 3;
-            if (!bad)
-                org_kde_kwin_fake_input_button(input, buttons[n],
-                                               command[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                                 : WL_POINTER_BUTTON_STATE_RELEASED);
-        } else if (!strcmp(command, "key")) {
-            const xkb_keysym_t sym = xkb_keysym_from_name(arg, XKB_KEYSYM_NO_FLAGS);
-            bad = sym == XKB_KEY_NoSymbol || type_keysym(sym);
-        } else if (!strcmp(command, "type")) {
-            for (const char *c = arg; *c && !bad; ++c)
-                bad = type_keysym(xkb_utf32_to_keysym((unsigned char)*c));
-        } else {
-            bad = 1;
-        }
-        if (bad) {
-            fprintf(stderr, "kwin-input: cannot do \"%s %s\"\n", command, arg ? arg : "");
+        const int took = command(argv[i], argv + i + 1, argc - i - 1);
+        if (took < 0) {
+            fprintf(stderr, "kwin-input: cannot do \"%s\"\n", argv[i]);
             return 2;
         }
-        ++i;
+        i += took;
         // Done once KWin has it: the next command, or another program's, comes after.
         wl_display_roundtrip(display);
     }
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
+    org_kde_kwin_fake_input_destroy(input);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
