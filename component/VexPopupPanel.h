@@ -60,7 +60,7 @@ class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 
 public:
     /*!
-        Creates the host, hidden, with its native window already made.
+        Creates the host, hidden; its native window is made as it is shown.
         \a ADrawBorder gives it a 1-pixel frame: the client area is then
         2 pixels narrower and lower than the window. \a owner is the host's
         parent widget, whose window the host is a transient of, kept above
@@ -150,7 +150,18 @@ private:
     At run time the panel starts hidden, at 0,0 and 100 x 100, and takes the
     focus by Tab. Popup() moves it into a new TRootVexPopUpPanel at a screen
     point; a granted hide request makes it invisible and moves it back into the
-    parent it came from, at 0,0 there (its earlier position is not restored).
+    parent it came from, at 0,0 there (its earlier position is not restored),
+    and into the place it had in that parent's layout, if it had one.
+
+    Its popup size is the size given to it (resize(), setGeometry(), a form's
+    stored geometry), but never less than its own layout's minimum size. With
+    no size given (a panel in a form's layout, where a form stores none) it is
+    what a layout gives it, so that a form editor shows the panel at the size
+    it pops up at: its size policy is fixed at its size hint, at least
+    minimumSize() and at most maximumSize(). With a layout of its own that is
+    the size a top-level window with that layout takes when shown: the
+    layout's size hint, with the height that its wrapped texts need at that
+    width; without one, 100 x 100. Popup() measures it in the host's font.
     Its colour and font always follow its present parent: the host's (Base
     colour, the application font) while popped up, its form's when at home.
     So do its children, but for those with a colour of their own (a palette
@@ -350,15 +361,14 @@ class VEXPOPUPPANEL_EXPORT TVexPopupPanel : public TVexCustomPopupPanel
     //! See DrawBorder(): default \c true, a change applies at the next popup.
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
     // Designer offers only what a form may store for the panel: DrawBorder,
-    // name, geometry, cursor and help texts. Its colour and font follow its
-    // parent, only Popup() shows it and it is not laid out, so QWidget's
+    // name, geometry, the minimum and maximum size (its popup size in a
+    // laid-out form), cursor and help texts. Its colour and font follow its
+    // parent, only Popup() shows it and its size policy is fixed, so QWidget's
     // other editable properties are redeclared not designable. Nothing
     // changes for code, so the reference leaves them out.
     //! \cond
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled DESIGNABLE false)
     Q_PROPERTY(QSizePolicy sizePolicy READ sizePolicy WRITE setSizePolicy DESIGNABLE false)
-    Q_PROPERTY(QSize minimumSize READ minimumSize WRITE setMinimumSize DESIGNABLE false)
-    Q_PROPERTY(QSize maximumSize READ maximumSize WRITE setMaximumSize DESIGNABLE false)
     Q_PROPERTY(QSize sizeIncrement READ sizeIncrement WRITE setSizeIncrement DESIGNABLE false)
     Q_PROPERTY(QSize baseSize READ baseSize WRITE setBaseSize DESIGNABLE false)
     Q_PROPERTY(QPalette palette READ palette WRITE setPalette DESIGNABLE false)

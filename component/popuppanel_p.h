@@ -17,7 +17,8 @@ public:
     {
     }
 
-    bool popUp(QPoint P);
+    bool popUp(const std::function<QPoint(QSize)> &place);
+    void fitSize();
     // windowSystem: the window system took the host off the screen (a window
     // manager's minimize), and the activation is its to give.
     void takeHome(bool windowSystem = false);
@@ -26,6 +27,7 @@ public:
     TVexCustomPopupPanel *const q;
     QPointer<TRootVexPopUpPanel> FRootPanel;
     QPointer<QWidget> FHomeWindow;
+    QPointer<QWidget> FStandIn; // holds the panel's place in its home's layout while popped up
     QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;

@@ -35,10 +35,6 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 class X11 : public WindowSystem
 {
 public:
-    // Above every window, as menus are: an always-on-top window of another
-    // application is in the window manager's layer above normal windows.
-    Qt::WindowFlags hostWindowFlags() const override { return Qt::Tool | Qt::WindowStaysOnTopHint; }
-
     void prepareHost(QWidget *host) const override
     {
         // Typed as a drop-down menu, so that a compositing manager gives it
@@ -50,10 +46,15 @@ public:
             return;
         const auto wid = xcb_window_t(host->internalWinId());
         static const xcb_atom_t netWmState = internAtom(c, "_NET_WM_STATE");
-        static const xcb_atom_t skipTaskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+        // Above every window, as menus are: another application's always-on-top
+        // window is in the window manager's layer above normal ones. Not by
+        // Qt::WindowStaysOnTopHint: with it Qt 6.4 left a window container in
+        // the panel blank from the second popup on.
+        static const xcb_atom_t states[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                            internAtom(c, "_NET_WM_STATE_ABOVE")};
         // Only valid before the first map: afterwards the window manager owns
         // the property and rewrites it at its next state change.
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32, 2, states);
         // A window manager takes the first type it knows. After the drop-down
         // menu Qt lists a tool window's utility type, and KWin, which knows
         // drop-down menus only as unmanaged windows, took the host for a

@@ -51,11 +51,28 @@ QString TVexPopupPanelPlugin::domXml() const
 </ui>)");
 }
 
+namespace {
+
+// A panel being designed. In a form's layout it shows at the size it pops up
+// at: without a layout of its own, 100 x 100 (or its minimumSize), where a
+// plain widget would have no size hint and shrink to nothing. The same class
+// to Designer and to the form it saves: no metaobject of its own.
+class TDesignedPopupPanel : public TVexPopupPanel
+{
+public:
+    using TVexPopupPanel::TVexPopupPanel;
+    QSize sizeHint() const override { return layout() ? TVexPopupPanel::sizeHint() : QSize(100, 100); }
+};
+
+} // namespace
+
 QWidget *TVexPopupPanelPlugin::createWidget(QWidget *parent)
 {
     // Designer takes ownership. Only a panel inside a form window is being
     // designed; findFormWindow() is null for every other parent.
-    auto *panel = new TVexPopupPanel(parent);
-    panel->setDesignMode(QDesignerFormWindowInterface::findFormWindow(parent) != nullptr);
+    if (!QDesignerFormWindowInterface::findFormWindow(parent))
+        return new TVexPopupPanel(parent);
+    auto *panel = new TDesignedPopupPanel(parent);
+    panel->setDesignMode(true);
     return panel;
 }

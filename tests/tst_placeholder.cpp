@@ -57,12 +57,21 @@ class tst_Placeholder : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void designModeShowsThePanel();
     void placeholder_data();
     void placeholder();
     void nothingAtRunTime_data();
     void nothingAtRunTime();
 };
+
+// The rows' sizes are chosen for one font's text: whether the default size
+// cuts the text depends on it, and a desktop's fonts change the default one.
+void tst_Placeholder::initTestCase()
+{
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
+}
 
 void tst_Placeholder::designModeShowsThePanel()
 {
