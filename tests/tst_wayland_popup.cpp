@@ -301,7 +301,7 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
     // Qt's Wayland backend takes a keyboard enter for an activation one round trip later.
     QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
-    QCOMPARE(QApplication::focusWidget(), form->field);
+    QTRY_COMPARE(QApplication::focusWidget(), form->field);
     QCOMPARE(form->edit->text(), typedIntoThePopup ? QStringLiteral("b") : QString());
 }
 
