@@ -22,6 +22,12 @@ test_packages+=(fonts-noto-core fonts-cantarell)
 # Python bindings that tests/a11y reads AT-SPI with.
 a11y_packages=(at-spi2-core dbus dbus-x11 orca python3-gi python3-pyatspi gir1.2-atspi-2.0)
 test_packages+=("${a11y_packages[@]}")
+# KWin as a second window manager for scripts/xsession and compositor for
+# scripts/waysession (dbus above gives it its session bus), with its Breeze
+# window decoration, and the protocol XML that tests/wayland's kwin-input is
+# built from.
+kwin_packages=(kwin-x11 kwin-wayland kwin-style-breeze plasma-wayland-protocols)
+test_packages+=("${kwin_packages[@]}")
 
 need_packages() {
     local missing=() p

@@ -1,5 +1,5 @@
-// scripts/waysession works: a native Wayland window is where sway's tree says,
-// and swaymsg's clicks and wtype's keys reach its widgets.
+// scripts/waysession works: a native Wayland window is where the compositor says,
+// and real clicks and keys reach its widgets.
 #include "wltools.h"
 
 #include <QLineEdit>

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,7 +28,7 @@ class tst_X11Dismiss : public QObject
     T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
-    TRootVexPopUpPanel *showMenu() { return popUpByClick(button, panel); }
+    Host showMenu() { return popUpByClick(button, panel); }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }
     // The popup covers the form below the button: click beside the button.
     void clickForm() { click(form->mapToGlobal(QPoint(form->width() - 10, button->geometry().center().y()))); }
@@ -44,6 +45,8 @@ private slots:
     void refusedApplicationDeactivationLeavesFocusAlone();
     void escapeOnlyOnTheHostItself();
     void altF4HidesAndPanelComesBack();
+    void minimizedByTheWindowManager_data();
+    void minimizedByTheWindowManager();
     void buttonClickWhileShownPopsUpAgain();
     void manyShowsAndHidesKeepTheFullPopup();
 };
@@ -96,7 +99,7 @@ void tst_X11Dismiss::clickIntoMainFormHides()
 
 void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     auto *check = child<QCheckBox>("CheckBox1");
     const bool wasChecked = check->isChecked();
@@ -109,6 +112,7 @@ void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
     xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("x")});
     QTRY_COMPARE(edit->text(), QStringLiteral("Edit1x"));
     QCOMPARE(calls, 0);
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QCOMPARE(activeWindow(), host->winId());
     clickForm();
@@ -134,7 +138,7 @@ void tst_X11Dismiss::switchingToAnotherClientHides()
 
 void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     auto *edit = child<QLineEdit>("Edit1");
     click(centreOf(edit));
@@ -142,7 +146,7 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
     refuse = true;
     clickForm();
     QTRY_COMPARE(calls, 1);
-    QTRY_COMPARE(activeWindow(), host->winId());
+    QTRY_VERIFY(host && activeWindow() == host->winId());
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(panel->rootPanel(), host);
     xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("y")});
@@ -155,7 +159,7 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
 
 void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     refuse = true;
     click(geometry(otherWindow).center());
@@ -163,13 +167,14 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     QTRY_COMPARE(activeWindow(), otherWindow);
     QTest::qWait(300); // a refocus would come within this
     QCOMPARE(activeWindow(), otherWindow);
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QVERIFY(host->isVisible());
     QCOMPARE(calls, 1);
     // Coming back through the popup itself, then leaving it, hides it.
     refuse = false;
     click(centreOf(child("Button2")));
-    QTRY_COMPARE(activeWindow(), host->winId());
+    QTRY_VERIFY(host && activeWindow() == host->winId());
     clickForm();
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 2);
@@ -177,11 +182,12 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 
 void tst_X11Dismiss::escapeOnlyOnTheHostItself()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     QCOMPARE(QApplication::focusWidget(), panel);
     key(QStringLiteral("Escape"));
     QTest::qWait(300); // the key has no effect to wait for
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QCOMPARE(calls, 0);
     host->setFocus();
@@ -193,13 +199,13 @@ void tst_X11Dismiss::escapeOnlyOnTheHostItself()
 
 void tst_X11Dismiss::altF4HidesAndPanelComesBack()
 {
-    QPointer<TRootVexPopUpPanel> host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     key(QStringLiteral("alt+F4"));
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
     QTRY_VERIFY(!host);
-    TRootVexPopUpPanel *again = showMenu();
+    Host again = showMenu();
     QVERIFY(again);
     QCOMPARE(panel->parentWidget(), again);
     QVERIFY(panel->isVisible());
@@ -207,9 +213,44 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack()
     QTRY_VERIFY(hidden());
 }
 
+void tst_X11Dismiss::minimizedByTheWindowManager_data()
+{
+    QTest::addColumn<bool>("otherActivated");
+    QTest::newRow("alone") << false;
+    QTest::newRow("and another application activated") << true;
+}
+
+// A popup that the window manager minimizes has left the screen: the panel
+// goes home unasked, and the activation stays where the window manager put it.
+void tst_X11Dismiss::minimizedByTheWindowManager()
+{
+    QFETCH(bool, otherActivated);
+    Host host = showMenu();
+    QVERIFY(host);
+    QStringList commands{QStringLiteral("windowminimize"), hex(host->winId())};
+    if (otherActivated)
+        commands << QStringLiteral("windowactivate") << hex(otherWindow);
+    xdotool(commands);
+    QTRY_VERIFY(hidden());
+    QTRY_VERIFY(!host);
+    QCOMPARE(calls, 0);
+    if (otherActivated) {
+        QTRY_COMPARE(activeWindow(), otherWindow);
+        QTest::qWait(300); // a refocus would come within this
+        QCOMPARE(activeWindow(), otherWindow);
+    }
+    // Back to the form, which openbox minimizes along with its transient.
+    xdotool({QStringLiteral("windowactivate"), hex(form->winId())});
+    QTRY_VERIFY(formActive() && !form->isMinimized());
+    QVERIFY(showMenu());
+    clickForm();
+    QTRY_VERIFY(hidden());
+    QCOMPARE(calls, 1);
+}
+
 void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
 {
-    QPointer<TRootVexPopUpPanel> first = showMenu();
+    Host first = showMenu();
     QVERIFY(first);
     click(centreOf(button));
     QTRY_VERIFY(panel->rootPanel() && panel->rootPanel() != first);
@@ -222,20 +263,27 @@ void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
 
 void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
 {
-    auto popupImage = [&](TRootVexPopUpPanel *host) {
+    // Painted once the label's text is there, and done once the picture has
+    // not changed for a while: a compositor may fade the popup in.
+    auto popupImage = [&](const Host &host) {
         const QRect where = geometry(host->winId());
         QImage image;
-        (void)QTest::qWaitFor([&] { // painted once the label's text is there
-            image = screenshot().copy(where);
+        QElapsedTimer unchanged;
+        (void)QTest::qWaitFor([&] {
+            QImage now = screenshot().copy(where);
+            if (now != image) {
+                image = now;
+                unchanged.start();
+            }
             int dark = 0;
             for (int y = 17; y < 57; ++y)
                 for (int x = 17; x < 345; ++x)
                     dark += qGray(image.pixel(x, y)) < 100;
-            return dark > 300;
+            return dark > 300 && unchanged.elapsed() >= 250;
         });
         return image;
     };
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     const QImage first = popupImage(host);
     clickForm();

@@ -206,7 +206,7 @@ void tst_X11Screens::demoKeptOnScreenInTheCorner()
     auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
     QTRY_VERIFY(P.contains(button->mapToGlobal(button->rect().bottomLeft())));
     panel->SetKeepOnScreen(true);
-    TRootVexPopUpPanel *host = popUpByClick(button, panel);
+    Host host = popUpByClick(button, panel);
     QVERIFY(host);
     const QRect shown = geometry(host->winId());
     QCOMPARE(shown.size(), panel->size());

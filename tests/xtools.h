@@ -82,17 +82,35 @@ inline double shareOf(const QImage &shot, const QRect &r, QColor colour)
     return double(same) / (r.width() * r.height());
 }
 
+//! A host window is released by any dismissal: a test never holds it raw.
+using Host = QPointer<TRootVexPopUpPanel>;
+
 //! Clicks \a button and waits until \a panel's popup is shown, exposed and
 //! active for Qt and for the window manager alike; null if it never is.
-inline TRootVexPopUpPanel *popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
+inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
 {
     click(button->mapToGlobal(button->rect().center()));
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
-    TRootVexPopUpPanel *host = panel->rootPanel();
-    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return activeWindow() == host->winId(); })
+    const Host host = panel->rootPanel();
+    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); })
                ? host
                : nullptr;
+}
+
+//! The window that \a id is shown in: the window manager's frame around it, or
+//! itself if it has none.
+inline WId frameOf(WId id)
+{
+    const QRegularExpression parent(QStringLiteral("Parent window id: (0x[0-9a-f]+)"));
+    const QRegularExpression root(QStringLiteral("Root window id: (0x[0-9a-f]+)"));
+    for (;;) {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), hex(id)});
+        const QString up = parent.match(tree).captured(1);
+        if (up.isEmpty() || up == root.match(tree).captured(1))
+            return id;
+        id = up.toULongLong(nullptr, 16);
+    }
 }
 
 inline bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
