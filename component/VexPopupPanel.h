@@ -4,11 +4,11 @@
 
 #include "vexpopuppanel_export.h"
 
-#include <QLocale>
-#include <QPointer>
 #include <QWidget>
+#include <QLocale>
 
 #include <functional>
+#include <memory>
 
 /*!
     The veto handler of a popup hide: called with the object that raises the
@@ -17,7 +17,8 @@
 */
 using TOnBeforeHideEvent = std::function<void(QObject *Sender, bool &Accept)>;
 
-class TVexCustomPopupPanel;
+class TRootVexPopUpPanelPrivate;
+class TVexCustomPopupPanelPrivate;
 
 /*!
     The borderless top-level window that hosts a panel for one popup.
@@ -58,6 +59,7 @@ public:
         one the host is a transient of, kept above it; it must not be null.
     */
     TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner);
+    ~TRootVexPopUpPanel() override;
 
     /*!
         The hide request. Calls the installed handler with this host as
@@ -129,36 +131,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    friend class TVexCustomPopupPanel;
-    enum class Answer { Stay, Request, Reclaim };
-
-    void CreateParams();
-    void prepareFirstPaint();
-    void oldParentDestroyed();
-    bool canRequest() const { return !FRequesting && isVisible(); }
-    QList<TRootVexPopUpPanel *> innerPopups() const;
-    Answer focusMoved(QWindow *now);
-    QList<QPointer<TRootVexPopUpPanel>> innerChain();
-    QList<QPointer<TRootVexPopUpPanel>> popupChain();
-    static bool deciding(const QList<QPointer<TRootVexPopUpPanel>> &chain);
-    static void answerChain(const QList<QPointer<TRootVexPopUpPanel>> &chain, const QList<Answer> &answers,
-                            bool refocus);
-    void raiseHideRequest(bool refocus);
-    void reclaimActivation();
-    void watchInnerFocus(QWindow *window);
-    bool pressOutside(QWindow *window, QMouseEvent *e);
-
-    TOnBeforeHideEvent FOnHideRequest;
-    const bool FDrawBorder;
-    QPointer<QWidget> FOldParent;
-    QWidget *FBorder = nullptr;
-    bool FRequesting = false;
-    bool FWindowSystemClose = false;
-    bool FReclaim = true; // the activation is to come (back) to the host
-    bool FInnerFocusHeld = false; // the last focus inside the popup was FInnerFocus, not the host
-    QPointer<QWindow> FInnerFocus;
-    QPointer<QWidget> FInnerFocusWidget; // FInnerFocus's widget, watched for its hiding
-    Qt::ApplicationState FAppState;
+    friend class TRootVexPopUpPanelPrivate;
+    std::unique_ptr<TRootVexPopUpPanelPrivate> const d;
 };
 
 /*!
@@ -248,9 +222,9 @@ public:
         PopupBelow(), without the flip: default \c false, the popup's
         top-left is then exactly the point asked for. Not stored in forms.
     */
-    bool KeepOnScreen() const { return FKeepOnScreen; }
+    bool KeepOnScreen() const;
     //! Sets KeepOnScreen(); it applies from the next popup.
-    void SetKeepOnScreen(bool on) { FKeepOnScreen = on; }
+    void SetKeepOnScreen(bool on);
 
     //! The host of the current popup, or null when the panel is at home.
     TRootVexPopUpPanel *rootPanel() const;
@@ -269,7 +243,7 @@ public:
         panel is first shown and never while popped up; the Qt Designer
         plugin sets it for the panels of the form being edited.
     */
-    bool designMode() const { return FDesigning; }
+    bool designMode() const;
     //! Sets designMode(), showing or hiding the panel; nothing when unchanged.
     void setDesignMode(bool on);
 
@@ -295,7 +269,7 @@ protected:
         Whether the host gets a 1-pixel frame. Default \c true. A change takes
         effect at the next Popup().
     */
-    bool DrawBorder() const { return FDrawBorder; }
+    bool DrawBorder() const;
     //! Sets DrawBorder(); a popup already shown keeps the frame it has.
     void SetDrawBorder(bool value);
 
@@ -317,9 +291,9 @@ protected:
         Escape on the host; the compositor's own dismissal is not asked, nor
         is the one Qt makes when a modal dialog opens (it closes its popups).
     */
-    TOnBeforeHideEvent OnBeforeHide() const { return FOnBeforeHide; }
+    TOnBeforeHideEvent OnBeforeHide() const;
     //! Sets OnBeforeHide(); an empty function removes it. A running handler may replace itself.
-    void SetOnBeforeHide(TOnBeforeHideEvent handler) { FOnBeforeHide = std::move(handler); }
+    void SetOnBeforeHide(TOnBeforeHideEvent handler);
 
     /*!
         The handler installed on the host: asks OnBeforeHide, and when
@@ -336,17 +310,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    bool popUp(QPoint P);
-    void takeHome();
-    void keepOwnColours();
-
-    QPointer<TRootVexPopUpPanel> FRootPanel;
-    QPointer<QWidget> FHomeWindow;
-    QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
-    TOnBeforeHideEvent FOnBeforeHide;
-    bool FDrawBorder = true;
-    bool FKeepOnScreen = false;
-    bool FDesigning = false;
+    friend class TVexCustomPopupPanelPrivate;
+    std::unique_ptr<TVexCustomPopupPanelPrivate> const d;
 };
 
 /*!

@@ -14,8 +14,9 @@ wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols l
 # that runs it.
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
-# Only for scripts/test: the reference from the public header, checked for warnings.
-test_packages=(doxygen)
+# Only for scripts/test: the reference from the public header, checked for
+# warnings, and abidiff for the library's ABI.
+test_packages=(doxygen abigail-tools)
 # scripts/a11ysession: the AT-SPI buses, the Orca screen reader, and the
 # Python bindings that tests/a11y reads AT-SPI with.
 a11y_packages=(at-spi2-core dbus dbus-x11 orca python3-gi python3-pyatspi gir1.2-atspi-2.0)

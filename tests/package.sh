@@ -14,7 +14,7 @@ unset LD_LIBRARY_PATH QT_PLUGIN_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-lib=$(find "$prefix" -name libVexPopupPanel.so.1)
+lib=$(find "$prefix" -name libVexPopupPanel.so.2)
 [[ -n $lib ]] || fail "no library installed"
 # Only the classes are the library's ABI, none of the implementation's helpers.
 leaked=$(nm -D --defined-only -C "$lib" | cut -d' ' -f3- |
@@ -24,7 +24,9 @@ leaked=$(nm -D --defined-only -C "$lib" | cut -d' ' -f3- |
 if [[ -e $build/plugins/designer/libvexpopuppanelplugin.so ]]; then
     plugin=$(find "$prefix" -path '*/qt6/plugins/designer/libvexpopuppanelplugin.so')
     [[ -n $plugin ]] || fail "the Designer plugin is not in the prefix's Qt plugin folder"
-    ldd "$plugin" | grep -q "libVexPopupPanel.so.1 => $prefix/" ||
+    # Not piped into grep -q: under pipefail, ldd writing on after grep has
+    # matched and gone fails the pipe.
+    [[ $(ldd "$plugin") == *"libVexPopupPanel.so.2 => $prefix/"* ]] ||
         fail "the installed plugin does not find the installed library"
 fi
 

@@ -20,5 +20,5 @@ cmake -S "$tmp" -B "$tmp/build" -DVEX_BUILD_DESIGNER_PLUGIN=OFF >/dev/null
 cmake --build "$tmp/build" --target app -j"$(nproc)" >/dev/null
 [[ ! -e $tmp/build/vex/tests ]] || fail "the library's tests are built inside the parent"
 # Runs from the parent's build tree as it is.
-ldd "$tmp/build/app" | grep -q "libVexPopupPanel.so.1 => $tmp/build/vex/component/" ||
+[[ $(ldd "$tmp/build/app") == *"libVexPopupPanel.so.2 => $tmp/build/vex/component/"* ]] ||
     fail "the program does not find the library in the build tree"

@@ -44,12 +44,13 @@ wait_for 10 test -s "$work/active"
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
 refused() { awk '{print $NF}' "$work/active" | tr '\n' ' ' | grep -q " $form .*$popup $"; }
 wait_for 10 refused || fail "the ticked popup did not take the activation back"
-xwininfo -id "$popup" | grep -q IsViewable || fail "the ticked popup went away"
+viewable() { [[ $(xwininfo -id "$popup" 2>/dev/null) == *IsViewable* ]]; } # not a pipe: see package.sh
+viewable || fail "the ticked popup went away"
 
 xdotool mousemove $((px + 16)) $((py + 16)) click 1
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
-gone() { ! xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
-wait_for 10 gone || fail "the unticked popup stayed"
+hidden() { ! viewable; }
+wait_for 10 hidden || fail "the unticked popup stayed"
 
 wmctrl -i -c "$form"
 wait "$pid" || fail "the example exited with status $?"

@@ -1,0 +1,103 @@
+#include "placement_p.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace placement {
+
+// Qt keeps a screen's top-left at the same point in logical and in device
+// pixels, and scales from there.
+static QPoint toDevice(QPoint p, const Screen &s)
+{
+    const QPoint o = s.geometry.topLeft();
+    return o + ((p - o) * s.scale);
+}
+
+static QPoint fromDevice(QPoint p, const Screen &s)
+{
+    const QPoint o = s.geometry.topLeft();
+    return o + ((p - o) / s.scale);
+}
+
+static QRect deviceGeometry(const Screen &s)
+{
+    return QRect(s.geometry.topLeft(), s.geometry.size() * s.scale);
+}
+
+QList<Screen> screens()
+{
+    QList<Screen> all;
+    for (const QScreen *s : QGuiApplication::screens())
+        all.append({s->geometry(), s->availableGeometry(), s->devicePixelRatio()});
+    return all;
+}
+
+int screenNearest(const QList<Screen> &screens, QPoint p)
+{
+    const auto at = std::find_if(screens.begin(), screens.end(), [p](const Screen &s) { return s.geometry.contains(p); });
+    if (at != screens.end())
+        return int(at - screens.begin());
+    auto distance = [p](const Screen &s) {
+        const QRect g = s.geometry;
+        const QPoint inside(std::clamp(p.x(), g.left(), g.right()), std::clamp(p.y(), g.top(), g.bottom()));
+        return (p - inside).manhattanLength();
+    };
+    return int(std::min_element(screens.begin(), screens.end(),
+                                [&](const Screen &a, const Screen &b) { return distance(a) < distance(b); })
+               - screens.begin());
+}
+
+// Qt's rule for the screen of a top-level window: the one under the centre of
+// its rectangle in device pixels, the current one first; under none, the last
+// one it touches.
+static int screenHolding(const QList<Screen> &screens, const QRect &device, int current)
+{
+    const QPoint centre = device.center();
+    if (deviceGeometry(screens[current]).contains(centre))
+        return current;
+    int fallback = current;
+    for (int i = 0; i < screens.size(); ++i) {
+        if (deviceGeometry(screens[i]).contains(centre))
+            return i;
+        if (deviceGeometry(screens[i]).intersects(device))
+            fallback = i;
+    }
+    return fallback;
+}
+
+// A window shows at the scale of the screen Qt holds it on, and Qt moves one
+// that reaches into a screen of another scale there, reading its device size
+// at the new scale: a popup asked for on a screen at 2 that reached one at 1
+// came out twice its size, the panel in its corner. So the host is made, at
+// P's device pixel, with the panel's logical size at the scale of the screen
+// that will hold it: P's screen while the popup's centre stays on it,
+// otherwise the one the centre falls on.
+Host placeHost(const QList<Screen> &screens, QPoint P, QSize size)
+{
+    const int home = screenNearest(screens, P);
+    const QPoint at = toDevice(P, screens[home]);
+    int holder = screenHolding(screens, QRect(at, size * screens[home].scale), home);
+    // Where its centre crosses back at the other scale, neither screen keeps
+    // it: left on P's, Qt moves it once and it shows at the wrong size.
+    if (holder == home || screenHolding(screens, QRect(at, size * screens[holder].scale), holder) != holder)
+        holder = home;
+    return {holder, QRect(fromDevice(at, screens[holder]), size)};
+}
+
+QRect keptOnScreen(const QList<Screen> &screens, QRect r, int above)
+{
+    const QRect area = screens[screenNearest(screens, r.topLeft())].available;
+    if (r.bottom() > area.bottom() && above != INT_MIN && above - r.height() >= area.top())
+        r.moveBottom(above - 1);
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    r.moveLeft(std::max(r.left(), area.left()));
+    r.moveTop(std::max(r.top(), area.top()));
+    return r;
+}
+
+} // namespace placement

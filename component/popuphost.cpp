@@ -1,0 +1,135 @@
+#include "popuphost_p.h"
+
+#include "hostaccessible_p.h"
+#include "popupframe_p.h"
+#include "windowsystem_p.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QChildEvent>
+#include <QPainter>
+#include <QWindow>
+
+TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
+    : QWidget(nullptr, WindowSystem::instance().hostWindowType() | Qt::FramelessWindowHint)
+    , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
+{
+    installHostAccessible();
+    // A new form's colour is the window colour. A background role, not a
+    // palette of its own: re-parenting into a fresh palette on every popup
+    // gives every child a new palette cache key, and the style's pixmap cache
+    // fills with one set of pixmaps per popup.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true); // or a window fills with the Window role anyway
+
+    if (d->FDrawBorder) {
+        setContentsMargins(1, 1, 1, 1);
+        // Kept on top of the panel, it hides the panel's last two columns and
+        // rows, which stick out of the client area.
+        d->FBorder = new PopupFrame(this);
+    }
+    d->CreateParams();
+    // A tool window with a transient parent is what Qt's xcb backend marks
+    // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
+    windowHandle()->setTransientParent(owner->window()->windowHandle());
+
+    d->FAppState = QGuiApplication::applicationState();
+    if (WindowSystem::instance().hostTakesActivation()) {
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &TRootVexPopUpPanel::FormDeactivate);
+    } else {
+        qApp->installEventFilter(this); // presses on our other windows
+    }
+    // exit() closes no window: the holder would find out only when destroyed.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
+}
+
+// Deleted while shown, the host hides first: the panel goes home while the
+// host's state still says where home is.
+TRootVexPopUpPanel::~TRootVexPopUpPanel()
+{
+    hide();
+}
+
+void TRootVexPopUpPanelPrivate::CreateParams()
+{
+    // Qt 6.4 only applies the window type once the native window exists.
+    // create(), not winId(): winId() would make every widget of the owner
+    // window native, the panel's children included.
+    q->create();
+    WindowSystem::instance().prepareHost(q);
+}
+
+// Qt paints a window only once it is exposed, and a new window's paint buffer
+// is fresh memory: faulting its pages in added 1-2 ms to the first paint.
+// Done while the window manager maps the window, it is off the way to the
+// screen.
+void TRootVexPopUpPanelPrivate::prepareFirstPaint()
+{
+    QBackingStore *store = q->backingStore();
+    if (!store || !q->isVisible() || q->windowHandle()->isExposed())
+        return;
+    store->resize(q->size());
+    store->beginPaint(q->rect());
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter p(device);
+        p.fillRect(q->rect(), q->palette().color(q->backgroundRole()));
+    }
+    store->endPaint();
+}
+
+void TRootVexPopUpPanel::DoHide(bool &Accept)
+{
+    if (!d->FOnHideRequest)
+        return;
+    // One user action, one request: hiding deactivates the host synchronously,
+    // and a veto handler may run a dialog that takes the activation.
+    QPointer<TRootVexPopUpPanel> self(this);
+    d->FRequesting = true;
+    // Called through a copy: the handler may uninstall itself.
+    const TOnBeforeHideEvent handler = d->FOnHideRequest;
+    handler(this, Accept);
+    if (self)
+        d->FRequesting = false;
+}
+
+// The old parent owned what the host holds, and the host lives only for it.
+void TRootVexPopUpPanelPrivate::oldParentDestroyed()
+{
+    // QWidget signals its destruction before QPointer lets go of it.
+    FOldParent = nullptr;
+    FOnHideRequest = nullptr;
+    q->hide();
+    for (QObject *child : q->children())
+        if (child != FBorder && child->isWidgetType())
+            delete child;
+    if (FRequesting) // never inside one of our own handlers
+        q->deleteLater();
+    else
+        delete q;
+}
+
+void TRootVexPopUpPanel::FormActivate()
+{
+    raise();
+}
+
+bool TRootVexPopUpPanel::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        FormActivate();
+        break;
+    case QEvent::ChildAdded:
+        if (d->FBorder && static_cast<QChildEvent *>(e)->child() != d->FBorder)
+            d->FBorder->raise();
+        break;
+    case QEvent::Resize:
+        if (d->FBorder)
+            d->FBorder->fit(rect());
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}

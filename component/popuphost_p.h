@@ -1,0 +1,55 @@
+// The host window's state, shared by its lifecycle (popuphost.cpp), its
+// dismissal rules (dismissal.cpp) and the panel that fills it.
+#pragma once
+
+#include "VexPopupPanel.h"
+
+#include <QPointer>
+
+class QMouseEvent;
+class PopupFrame;
+
+class TRootVexPopUpPanelPrivate
+{
+public:
+    using Chain = QList<QPointer<TRootVexPopUpPanel>>;
+    enum class Answer { Stay, Request, Reclaim };
+
+    TRootVexPopUpPanelPrivate(TRootVexPopUpPanel *q, bool drawBorder)
+        : q(q)
+        , FDrawBorder(drawBorder)
+    {
+    }
+    static TRootVexPopUpPanelPrivate *get(TRootVexPopUpPanel *host) { return host->d.get(); }
+
+    // popuphost.cpp
+    void CreateParams();
+    void prepareFirstPaint();
+    void oldParentDestroyed();
+
+    // dismissal.cpp
+    bool canRequest() const { return !FRequesting && q->isVisible(); }
+    QList<TRootVexPopUpPanel *> innerPopups() const;
+    Answer focusMoved(QWindow *now);
+    Chain innerChain();
+    Chain popupChain();
+    static bool deciding(const Chain &chain);
+    static void answerChain(const Chain &chain, const QList<Answer> &answers, bool refocus);
+    void raiseHideRequest(bool refocus);
+    void reclaimActivation();
+    void watchInnerFocus(QWindow *window);
+    bool pressOutside(QWindow *window, QMouseEvent *e);
+
+    TRootVexPopUpPanel *const q;
+    TOnBeforeHideEvent FOnHideRequest;
+    const bool FDrawBorder;
+    QPointer<QWidget> FOldParent;
+    PopupFrame *FBorder = nullptr;
+    bool FRequesting = false;
+    bool FWindowSystemClose = false;
+    bool FReclaim = true; // the activation is to come (back) to the host
+    bool FInnerFocusHeld = false; // the last focus inside the popup was FInnerFocus, not the host
+    QPointer<QWindow> FInnerFocus;
+    QPointer<QWidget> FInnerFocusWidget; // FInnerFocus's widget, watched for its hiding
+    Qt::ApplicationState FAppState = Qt::ApplicationInactive;
+};

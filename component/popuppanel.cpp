@@ -1,0 +1,259 @@
+#include "popuppanel_p.h"
+
+#include "placement_p.h"
+#include "popuphost_p.h"
+#include "windowsystem_p.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcPopupPanel, "vex.popuppanel")
+
+TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
+    : QWidget(parent)
+    , d(std::make_unique<TVexCustomPopupPanelPrivate>(this))
+{
+    setFocusPolicy(Qt::TabFocus);
+    WindowSystem::instance(); // from now on it sees what a popup may need, such as input
+    // Invisible in its form until popped up; a form's stored geometry,
+    // applied after construction, wins over this size.
+    setVisible(false);
+    resize(100, 100);
+}
+
+TVexCustomPopupPanel::~TVexCustomPopupPanel()
+{
+    // Destroyed while popped up: the host has nothing left to show.
+    if (TRootVexPopUpPanel *root = rootPanel()) {
+        root->removeEventFilter(this);
+        TRootVexPopUpPanelPrivate::get(root)->FOnHideRequest = nullptr;
+        root->hide();
+        root->deleteLater();
+    }
+}
+
+TRootVexPopUpPanel *TVexCustomPopupPanel::rootPanel() const
+{
+    return d->FRootPanel && parentWidget() == d->FRootPanel ? d->FRootPanel.data() : nullptr;
+}
+
+bool TVexCustomPopupPanel::DrawBorder() const
+{
+    return d->FDrawBorder;
+}
+
+void TVexCustomPopupPanel::SetDrawBorder(bool value)
+{
+    d->FDrawBorder = value;
+}
+
+TOnBeforeHideEvent TVexCustomPopupPanel::OnBeforeHide() const
+{
+    return d->FOnBeforeHide;
+}
+
+void TVexCustomPopupPanel::SetOnBeforeHide(TOnBeforeHideEvent handler)
+{
+    d->FOnBeforeHide = std::move(handler);
+}
+
+bool TVexCustomPopupPanel::KeepOnScreen() const
+{
+    return d->FKeepOnScreen;
+}
+
+void TVexCustomPopupPanel::SetKeepOnScreen(bool on)
+{
+    d->FKeepOnScreen = on;
+}
+
+// A window system that places the host keeps it on its outputs itself.
+static QRect keptOnScreen(QRect r, int above = INT_MIN)
+{
+    return WindowSystem::instance().placesHost() ? r : placement::keptOnScreen(placement::screens(), r, above);
+}
+
+bool TVexCustomPopupPanel::Popup(const QPoint &P)
+{
+    return d->popUp(d->FKeepOnScreen ? keptOnScreen(QRect(P, size())).topLeft() : P);
+}
+
+bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
+{
+    if (!anchor)
+        return false;
+    const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
+    return d->popUp(keptOnScreen(QRect(top + QPoint(0, anchor->height()), size()), top.y()).topLeft());
+}
+
+bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
+{
+    if (q->rootPanel())
+        return false;
+    QWidget *home = q->parentWidget();
+    if (!home) {
+        qCWarning(lcPopupPanel, "Control '%s' has no parent window", qUtf8Printable(q->objectName()));
+        return false;
+    }
+    const WindowSystem &ws = WindowSystem::instance();
+    if (const char *why = ws.popupRefusal()) {
+        qCWarning(lcPopupPanel, "Control '%s' %s", qUtf8Printable(q->objectName()), why);
+        return false;
+    }
+
+    // Owned by nobody: it releases itself after the hide, or goes with home.
+    auto *root = new TRootVexPopUpPanel(FDrawBorder, home->window());
+    auto *host = TRootVexPopUpPanelPrivate::get(root);
+    FRootPanel = root;
+    host->FOldParent = home;
+    QObject::connect(home, &QObject::destroyed, root, [host] { host->oldParentDestroyed(); });
+    // Its calendars and number fields read as they did at home: a top-level
+    // window has the application's locale, not the form's.
+    root->setLocale(home->locale());
+    // From here until the hide the host owns the panel.
+    q->setParent(root);
+    keepOwnColours();
+    q->move(root->clientOrigin());
+    q->show();
+    if (ws.placesHost()) {
+        root->setGeometry(QRect(P, q->size()));
+    } else {
+        const placement::Host at = placement::placeHost(placement::screens(), P, q->size());
+        root->setScreen(QGuiApplication::screens().at(at.screen));
+        root->setGeometry(at.geometry);
+    }
+    host->FOnHideRequest = [this](QObject *Sender, bool &Accept) { q->RootHideRequest(Sender, Accept); };
+    FHomeWindow = home->window();
+    FHomeWindow->installEventFilter(q);
+    root->installEventFilter(q);
+    root->show();
+    if (ws.hostTakesActivation())
+        root->activateWindow();
+    else // the focus widget that the grab's keys go to
+        q->setFocus(Qt::PopupFocusReason);
+    host->prepareFirstPaint();
+    emit q->poppedUp();
+    return true;
+}
+
+// The host's background role reaches every child that has no role of its own,
+// also those whose palette gives that role at home a colour of its own (a
+// colour swatch): those keep their home role while popped up.
+void TVexCustomPopupPanelPrivate::keepOwnColours()
+{
+    const QPalette::ColorRole hostRole = q->parentWidget()->backgroundRole();
+    const QPalette::ColorRole homeRole = TRootVexPopUpPanelPrivate::get(FRootPanel)->FOldParent->backgroundRole();
+    if (hostRole == homeRole)
+        return;
+    for (QWidget *child : q->findChildren<QWidget *>()) {
+        const QPalette &pal = child->palette();
+        if (child->backgroundRole() == hostRole && pal.isBrushSet(QPalette::Active, homeRole)
+            && !pal.isBrushSet(QPalette::Active, hostRole)) {
+            child->setBackgroundRole(homeRole);
+            FPinnedRoles << child;
+        }
+    }
+}
+
+void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
+{
+    Q_UNUSED(Sender);
+    QPointer<TVexCustomPopupPanel> self(this);
+    TRootVexPopUpPanel *root = d->FRootPanel;
+    // A copy, so that a handler which replaces itself keeps running intact.
+    if (const TOnBeforeHideEvent handler = d->FOnBeforeHide)
+        handler(this, Accept);
+    // The handler may have destroyed the panel, or taken it out itself.
+    if (!Accept || !self || rootPanel() != root)
+        return;
+    d->takeHome();
+}
+
+// Every way out ends here: a granted request, the program's hide, the host
+// closed or the home window gone.
+void TVexCustomPopupPanelPrivate::takeHome()
+{
+    TRootVexPopUpPanel *root = q->rootPanel();
+    TRootVexPopUpPanelPrivate *host = root ? TRootVexPopUpPanelPrivate::get(root) : nullptr;
+    if (!host || !host->FOldParent) // no home: it is being destroyed, and the panel with it
+        return;
+    root->removeEventFilter(q);
+    if (FHomeWindow)
+        FHomeWindow->removeEventFilter(q);
+    // Their home is going: popups opened from inside this one go first.
+    for (TRootVexPopUpPanel *inner : host->innerPopups())
+        if (auto *panel = inner->findChild<TVexCustomPopupPanel *>(QString(), Qt::FindDirectChildrenOnly))
+            panel->d->takeHome();
+
+    // Not when another application took over: that would steal its focus.
+    // No focus window at all: a dialog of the popup was destroyed with it.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    const bool wasActive = WindowSystem::instance().hostTakesActivation()
+                           && QGuiApplication::applicationState() == Qt::ApplicationActive
+                           && (!focus || root->holds(focus));
+    // The window goes first: what the user sees should not wait for the
+    // panel's children to follow it home.
+    root->hide();
+    q->QWidget::setVisible(false);
+    q->setParent(host->FOldParent);
+    // Windows still open over the host (a dialog of a child) stay open, over
+    // the home window: Qt's Wayland backend closes a destroyed window's
+    // transients, and on X11 they would be transient for nothing.
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->transientParent() == root->windowHandle())
+            w->setTransientParent(host->FOldParent->window()->windowHandle());
+    for (const QPointer<QWidget> &child : std::exchange(FPinnedRoles, {}))
+        if (child)
+            child->setBackgroundRole(QPalette::NoRole); // inherits again
+    q->move(0, 0);
+    // Without a window manager nobody else gives the focus back to the form.
+    // A popup this one was opened from takes it back as after a refusal: the
+    // window manager may have a late pick of its own.
+    QWidget *home = q->parentWidget() ? q->parentWidget()->window() : nullptr;
+    if (wasActive && home && home->isVisible() && !home->isMinimized()) {
+        if (auto *outer = qobject_cast<TRootVexPopUpPanel *>(home))
+            TRootVexPopUpPanelPrivate::get(outer)->reclaimActivation();
+        else
+            home->activateWindow();
+    }
+    // Maybe inside one of the host's own handlers.
+    root->deleteLater();
+    emit q->dismissed();
+}
+
+void TVexCustomPopupPanel::setVisible(bool visible)
+{
+    if (!visible && rootPanel())
+        d->takeHome();
+    else
+        QWidget::setVisible(visible);
+}
+
+void TVexCustomPopupPanel::resizeEvent(QResizeEvent *)
+{
+    if (TRootVexPopUpPanel *root = rootPanel())
+        root->resize(size());
+}
+
+bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::Hide)
+        return false;
+    // A host closed by code or by the application quitting is empty.
+    if (watched == d->FRootPanel) {
+        d->takeHome();
+    } else if (watched == d->FHomeWindow) {
+        // A form hidden, closed or minimized has no popup left. Later, not
+        // now: a form being destroyed hides itself too, and its children
+        // (the panel's home among them) are about to go.
+        QPointer<TRootVexPopUpPanel> root = d->FRootPanel;
+        QMetaObject::invokeMethod(this, [this, root] {
+            if (root && rootPanel() == root)
+                d->takeHome();
+        }, Qt::QueuedConnection);
+    }
+    return false;
+}

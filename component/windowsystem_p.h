@@ -1,0 +1,72 @@
+// What the window system gives a popup. The host, the panel and placement
+// ask here and never test for a platform themselves.
+//
+// A platform with answers of its own is one file, windowsystem_<name>.cpp,
+// listed in CMakeLists.txt: a subclass overriding the answers that differ from
+// the defaults below (which suit a platform of plain top-level windows that
+// the program places and activates itself, with no window manager), and a
+// static WindowSystem::Backend naming the QGuiApplication::platformName() it
+// answers for.
+#pragma once
+
+#include <Qt>
+
+#include <functional>
+#include <memory>
+
+class QByteArray;
+class QWidget;
+
+class WindowSystem
+{
+public:
+    virtual ~WindowSystem() = default;
+
+    // The one for this application's platform, chosen at the first call,
+    // which must come after QGuiApplication's construction.
+    static WindowSystem &instance();
+
+    // Registers a backend for the platforms whose name starts with prefix.
+    struct Backend
+    {
+        Backend(const char *prefix, std::function<std::unique_ptr<WindowSystem>()> make);
+    };
+
+    // The Qt window type of the host window.
+    virtual Qt::WindowType hostWindowType() const { return Qt::Tool; }
+
+    // Sets what the host's native window needs before its first show: it
+    // exists already (QWidget::create()), and is frameless.
+    virtual void prepareHost(QWidget *host) const { Q_UNUSED(host); }
+
+    // Whether the host becomes the active window. One that does not holds
+    // the keys and the pointer by a grab instead: then a press on another
+    // window of the application, not activation, tells that the user moved
+    // on.
+    virtual bool hostTakesActivation() const { return true; }
+
+    // Whether the window system places the host itself, relative to its
+    // form, and keeps it on the output: then the component does neither.
+    virtual bool placesHost() const { return false; }
+
+    // Whether a window manager gives the focus to a window of its choice
+    // when the focused one goes away.
+    virtual bool windowManagerPicksFocus() const { return false; }
+
+    // Whether this native event is the window system closing a window (the
+    // user's Alt+F4, a window manager's close), which Qt delivers as the same
+    // QCloseEvent as the program's own close.
+    virtual bool isWindowSystemClose(const QByteArray &eventType, void *message) const
+    {
+        Q_UNUSED(eventType);
+        Q_UNUSED(message);
+        return false;
+    }
+
+    // Whether the window system's input focus is on one of our windows,
+    // asked when Qt calls the application inactive.
+    virtual bool focusStillOurs() const { return false; }
+
+    // Null when a popup can be shown now; otherwise why not, for a warning.
+    virtual const char *popupRefusal() const { return nullptr; }
+};

@@ -1,0 +1,70 @@
+// Wayland: a client cannot place a top-level window, only a popup relative to
+// its parent, and Qt makes one of a Qt::Popup with a transient parent. Such a
+// popup grabs the pointer and the keys and never becomes the active window,
+// and the compositor's own dismissal closes it without asking.
+#include "windowsystem_p.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+// Qt's Wayland backend makes a grabbing popup only once the application has
+// had input from a seat; before that a Qt::Popup becomes a toplevel, placed
+// by the compositor.
+class InputSeen : public QObject
+{
+public:
+    using QObject::QObject;
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            if (e->spontaneous()) {
+                seen = true;
+                qApp->removeEventFilter(this); // every event passed here until then
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+class Wayland : public WindowSystem
+{
+public:
+    // Made with the first panel, so that the input before its first popup counts.
+    Wayland()
+        : input(new InputSeen(qApp))
+    {
+        qApp->installEventFilter(input);
+    }
+
+    Qt::WindowType hostWindowType() const override { return Qt::Popup; }
+    // Asking for activation would only have the compositor move the focus.
+    bool hostTakesActivation() const override { return false; }
+    bool placesHost() const override { return true; }
+
+    const char *popupRefusal() const override
+    {
+        return input && input->seen
+                   ? nullptr
+                   : "cannot pop up before the application has had input: Wayland places a popup only in answer to one";
+    }
+
+private:
+    QPointer<InputSeen> input;
+};
+
+const WindowSystem::Backend backend("wayland", [] { return std::make_unique<Wayland>(); });
+
+} // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The library's ABI against the one recorded in tests/abi/: a program built
+# against any earlier library of this SOVERSION must run unchanged on this one.
+# Added functions are fine; anything else abidiff reports about the exported
+# classes (a symbol gone, a size, a virtual table, a signature) fails.
+# Usage: abi.sh BUILD-DIR            compare
+#        abi.sh BUILD-DIR --record   record this build's ABI as the reference
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+lib=$(readlink -f "$build/component/libVexPopupPanel.so")
+record=$here/abi/libVexPopupPanel.so.2.abi.gz
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Only the public header's types count: Qt's own and the private parts'
+# changes are not ours to report.
+cat >"$tmp/ours" <<'SUPP'
+[suppress_type]
+  source_location_not_regexp = .*/VexPopupPanel\.h$
+SUPP
+abidw --no-corpus-path --type-id-style hash --headers-dir "$here/../component" \
+      --header-file "$build/component/vexpopuppanel_export.h" --drop-private-types "$lib" >"$tmp/now.abi"
+
+if [[ ${2-} == --record ]]; then
+    gzip -9n <"$tmp/now.abi" >"$record"
+    echo "abi: recorded $(basename "$lib") in $record"
+    exit 0
+fi
+gunzip <"$record" >"$tmp/recorded.abi"
+abidiff --suppressions "$tmp/ours" --no-added-syms "$tmp/recorded.abi" "$tmp/now.abi" >"$tmp/report" && exit 0
+cat "$tmp/report"
+echo "abi: the exported classes' ABI changed against $record (see above)" >&2
+exit 1
