@@ -110,6 +110,7 @@ class tst_WaylandPopup : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void placedBelowTheButton();
@@ -159,6 +160,15 @@ void tst_WaylandPopup::init()
     refuse = false;
     form->targetClicks = 0;
     QVERIFY(home());
+}
+
+// A failed case may leave the popup up: the next one starts at home all the same.
+void tst_WaylandPopup::cleanup()
+{
+    if (QTest::currentTestFailed() && form && !home()) {
+        form->panel->hide();
+        QTRY_VERIFY(home());
+    }
 }
 
 void tst_WaylandPopup::cleanupTestCase()
