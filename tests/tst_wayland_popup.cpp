@@ -410,6 +410,9 @@ void tst_WaylandPopup::formClosedByTheCompositor()
     QCOMPARE(asked, 0);
     QApplication::setQuitOnLastWindowClosed(true);
     form->QWidget::show();
+    // Moved once it is up: sway centres a window as it maps it, undoing an
+    // earlier move (seen under the sanitizers, as the form came up slowly).
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     QTRY_VERIFY(!formRect().isNull());
     QTRY_VERIFY(swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("move"), QStringLiteral("position"),
                          QStringLiteral("100"), QStringLiteral("100")}).contains("true"));
