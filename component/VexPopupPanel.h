@@ -27,10 +27,15 @@ class TVexCustomPopupPanelPrivate;
     of the panel: whatever asks it to go away only calls DoHide(), and the
     installed handler decides and does the hiding.
 
-    It has no QObject parent, so that nothing destroys it from inside one of
-    its own handlers: a granted hide releases it with deleteLater(), and when
-    the panel's old parent is destroyed the host destroys what it holds and
-    itself (deferred, if a request is running).
+    It is a window child of the panel's parent, as a \c QMenu(parent) is: the
+    style sheets of that parent and its ancestors apply inside the popup,
+    disabling any of them disables the popup's content, and a focus inside
+    the popup is inside the parent for anyone who walks the parent chain (an
+    item delegate keeps its editor open). Its palette and font are its own,
+    as any window's. Nothing destroys it from inside one of its own handlers:
+    a granted hide releases it with deleteLater(), and when the panel's old
+    parent is destroyed the host destroys what it holds and itself (deferred,
+    and taken off that parent first, if a request is running).
 
     Only the window system's close (Alt+F4, the window manager's close) is a
     hide request. A close by the program or by the application quitting
@@ -38,9 +43,11 @@ class TVexCustomPopupPanelPrivate;
     QCoreApplication::exit() through \c aboutToQuit) is always accepted: the
     host hides, and whoever holds the panel takes it back without asking.
 
-    On X11 the window is a transient tool window of its owner (kept above it by
-    the window manager), typed as a drop-down menu so that a compositing
-    manager gives it a shadow, and has no task-bar entry. On Wayland it is a
+    On X11 the window is a transient tool window of its owner, kept above
+    every window (also above other applications' always-on-top ones, as
+    menus are) but the dialogs opened from inside it, typed as a drop-down
+    menu so that a compositing manager gives it a shadow, and has no
+    task-bar entry. On Wayland it is a
     grabbing popup of its owner, without a shadow.
 
     Screen readers see it as a dialog named after the panel's accessibleName,
@@ -53,10 +60,11 @@ class VEXPOPUPPANEL_EXPORT TRootVexPopUpPanel : public QWidget
 
 public:
     /*!
-        Creates the host, hidden, with its native window already made.
+        Creates the host, hidden; its native window is made as it is shown.
         \a ADrawBorder gives it a 1-pixel frame: the client area is then
-        2 pixels narrower and lower than the window. \a owner's window is the
-        one the host is a transient of, kept above it; it must not be null.
+        2 pixels narrower and lower than the window. \a owner is the host's
+        parent widget, whose window the host is a transient of, kept above
+        it; it must not be null.
     */
     TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner);
     ~TRootVexPopUpPanel() override;
@@ -142,7 +150,18 @@ private:
     At run time the panel starts hidden, at 0,0 and 100 x 100, and takes the
     focus by Tab. Popup() moves it into a new TRootVexPopUpPanel at a screen
     point; a granted hide request makes it invisible and moves it back into the
-    parent it came from, at 0,0 there (its earlier position is not restored).
+    parent it came from, at 0,0 there (its earlier position is not restored),
+    and into the place it had in that parent's layout, if it had one.
+
+    Its popup size is the size given to it (resize(), setGeometry(), a form's
+    stored geometry), but never less than its own layout's minimum size. With
+    no size given (a panel in a form's layout, where a form stores none) it is
+    what a layout gives it, so that a form editor shows the panel at the size
+    it pops up at: its size policy is fixed at its size hint, at least
+    minimumSize() and at most maximumSize(). With a layout of its own that is
+    the size a top-level window with that layout takes when shown: the
+    layout's size hint, with the height that its wrapped texts need at that
+    width; without one, 100 x 100. Popup() measures it in the host's font.
     Its colour and font always follow its present parent: the host's (Base
     colour, the application font) while popped up, its form's when at home.
     So do its children, but for those with a colour of their own (a palette
@@ -212,19 +231,35 @@ public:
         the screen holding the anchor's bottom-left corner, above the anchor
         when there is no room below it but room above, shifted left at the
         right edge, then up at the bottom, and never past the left or top
-        edge. Otherwise as Popup(); \c false for a null \a anchor. On Wayland
-        the compositor does the keeping, at the output's edges.
+        edge. When \a anchor is laid out right to left, all of it mirrored:
+        right-aligned with the anchor, the screen of its bottom-right corner,
+        shifted right at the left edge, never past the right edge. Otherwise
+        as Popup(); \c false for a null \a anchor. On Wayland the compositor
+        does the keeping, at the output's edges.
     */
     bool PopupBelow(QWidget *anchor);
 
     /*!
         Whether Popup() keeps the popup on the screen by the same rule as
-        PopupBelow(), without the flip: default \c false, the popup's
-        top-left is then exactly the point asked for. Not stored in forms.
+        PopupBelow(), without the flip, mirrored when the panel is laid out
+        right to left: default \c false, the popup's top-left is then
+        exactly the point asked for. Not stored in forms.
     */
     bool KeepOnScreen() const;
     //! Sets KeepOnScreen(); it applies from the next popup.
     void SetKeepOnScreen(bool on);
+
+    /*!
+        Whether an Escape that no child of the panel used is a hide request,
+        asked like the others: default \c false, and then only an Escape
+        typed into the host itself is one, which it is not while the panel or
+        one of its children has the focus (the usual case). A child that uses
+        the key keeps it: an open combo box list closes, and nothing else
+        happens. Not stored in forms.
+    */
+    bool EscapeCloses() const;
+    //! Sets EscapeCloses(); it applies at once.
+    void SetEscapeCloses(bool on);
 
     //! The host of the current popup, or null when the panel is at home.
     TRootVexPopUpPanel *rootPanel() const;
@@ -306,6 +341,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     //! While popped up the host follows the panel's size.
     void resizeEvent(QResizeEvent *e) override;
+    //! With EscapeCloses(), an Escape that reaches the panel asks to hide.
+    void keyPressEvent(QKeyEvent *e) override;
     //! The host or the home window hidden: the panel goes home.
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -324,15 +361,14 @@ class VEXPOPUPPANEL_EXPORT TVexPopupPanel : public TVexCustomPopupPanel
     //! See DrawBorder(): default \c true, a change applies at the next popup.
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
     // Designer offers only what a form may store for the panel: DrawBorder,
-    // name, geometry, cursor and help texts. Its colour and font follow its
-    // parent, only Popup() shows it and it is not laid out, so QWidget's
+    // name, geometry, the minimum and maximum size (its popup size in a
+    // laid-out form), cursor and help texts. Its colour and font follow its
+    // parent, only Popup() shows it and its size policy is fixed, so QWidget's
     // other editable properties are redeclared not designable. Nothing
     // changes for code, so the reference leaves them out.
     //! \cond
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled DESIGNABLE false)
     Q_PROPERTY(QSizePolicy sizePolicy READ sizePolicy WRITE setSizePolicy DESIGNABLE false)
-    Q_PROPERTY(QSize minimumSize READ minimumSize WRITE setMinimumSize DESIGNABLE false)
-    Q_PROPERTY(QSize maximumSize READ maximumSize WRITE setMaximumSize DESIGNABLE false)
     Q_PROPERTY(QSize sizeIncrement READ sizeIncrement WRITE setSizeIncrement DESIGNABLE false)
     Q_PROPERTY(QSize baseSize READ baseSize WRITE setBaseSize DESIGNABLE false)
     Q_PROPERTY(QPalette palette READ palette WRITE setPalette DESIGNABLE false)

@@ -86,16 +86,21 @@ Host placeHost(const QList<Screen> &screens, QPoint P, QSize size)
     return {holder, QRect(fromDevice(at, screens[holder]), size)};
 }
 
-QRect keptOnScreen(const QList<Screen> &screens, QRect r, int above)
+QRect keptOnScreen(const QList<Screen> &screens, QRect r, Qt::LayoutDirection direction, int above)
 {
-    const QRect area = screens[screenNearest(screens, r.topLeft())].available;
+    const bool rtl = direction == Qt::RightToLeft;
+    const QRect area = screens[screenNearest(screens, rtl ? r.topRight() : r.topLeft())].available;
     if (r.bottom() > area.bottom() && above != INT_MIN && above - r.height() >= area.top())
         r.moveBottom(above - 1);
-    if (r.right() > area.right())
-        r.moveRight(area.right());
+    if (rtl) {
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveRight(std::min(r.right(), area.right()));
+    } else {
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveLeft(std::max(r.left(), area.left()));
+    }
     if (r.bottom() > area.bottom())
         r.moveBottom(area.bottom());
-    r.moveLeft(std::max(r.left(), area.left()));
     r.moveTop(std::max(r.top(), area.top()));
     return r;
 }

@@ -37,8 +37,10 @@ Host placeHost(const QList<Screen> &screens, QPoint P, QSize size);
 
 // As Qt's menus keep themselves on screen: inside the available area of the
 // screen holding r's top-left, shifted left at the right edge and up at the
-// bottom, then clamped to the left and top. With an anchor's top edge given
-// as above, a popup that has no room below but room above it flips there.
-QRect keptOnScreen(const QList<Screen> &screens, QRect r, int above = INT_MIN);
+// bottom, then clamped to the left and top; right to left, mirrored (the
+// top-right's screen, shifted right at the left edge, clamped to the right).
+// With an anchor's top edge given as above, a popup that has no room below
+// but room above it flips there.
+QRect keptOnScreen(const QList<Screen> &screens, QRect r, Qt::LayoutDirection direction, int above = INT_MIN);
 
 } // namespace placement

@@ -11,7 +11,7 @@
 #include <QWindow>
 
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
-    : QWidget(nullptr, WindowSystem::instance().hostWindowType() | Qt::FramelessWindowHint)
+    : QWidget(owner, WindowSystem::instance().hostWindowFlags() | Qt::FramelessWindowHint)
     , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
 {
     installHostAccessible();
@@ -28,11 +28,12 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         // rows, which stick out of the client area.
         d->FBorder = new PopupFrame(this);
     }
-    d->CreateParams();
-    // A tool window with a transient parent is what Qt's xcb backend marks
-    // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
-    windowHandle()->setTransientParent(owner->window()->windowHandle());
-
+    // Qt leaves a window made under a disabled widget enabled; the host is
+    // disabled as a child would be, so that enabling the form enables it.
+    if (!owner->isEnabled()) {
+        setEnabled(false);
+        setAttribute(Qt::WA_ForceDisabled, false);
+    }
     d->FAppState = QGuiApplication::applicationState();
     if (WindowSystem::instance().hostTakesActivation()) {
         connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
@@ -51,13 +52,18 @@ TRootVexPopUpPanel::~TRootVexPopUpPanel()
     hide();
 }
 
+// Each time Qt makes the host's native window: as it is first shown, with
+// the panel inside, and again when an OpenGL view in the panel needs another
+// kind of surface. Made earlier, before the panel was inside, its window
+// came back destroyed from the second popup of a panel with an OpenGL view
+// and a window container, and blank with a window container and a native
+// child.
 void TRootVexPopUpPanelPrivate::CreateParams()
 {
-    // Qt 6.4 only applies the window type once the native window exists.
-    // create(), not winId(): winId() would make every widget of the owner
-    // window native, the panel's children included.
-    q->create();
     WindowSystem::instance().prepareHost(q);
+    // A tool window with a transient parent is what Qt's xcb backend marks
+    // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
+    q->windowHandle()->setTransientParent(q->parentWidget()->window()->windowHandle());
 }
 
 // Qt paints a window only once it is exposed, and a new window's paint buffer
@@ -103,10 +109,12 @@ void TRootVexPopUpPanelPrivate::oldParentDestroyed()
     for (QObject *child : q->children())
         if (child != FBorder && child->isWidgetType())
             delete child;
-    if (FRequesting) // never inside one of our own handlers
+    if (FRequesting) { // never inside one of our own handlers
+        q->setParent(nullptr); // or the old parent deletes its children now
         q->deleteLater();
-    else
+    } else {
         delete q;
+    }
 }
 
 void TRootVexPopUpPanel::FormActivate()
@@ -119,6 +127,10 @@ bool TRootVexPopUpPanel::event(QEvent *e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         FormActivate();
+        break;
+    case QEvent::WinIdChange:
+        if (internalWinId())
+            d->CreateParams();
         break;
     case QEvent::ChildAdded:
         if (d->FBorder && static_cast<QChildEvent *>(e)->child() != d->FBorder)

@@ -5,6 +5,8 @@
 #include "windowsystem_p.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -17,11 +19,15 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     , d(std::make_unique<TVexCustomPopupPanelPrivate>(this))
 {
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_StyledBackground); // a style sheet's background paints, as on a QFrame
+    // A layout gives the panel its popup size, so that a form editor shows it so.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     WindowSystem::instance(); // from now on it sees what a popup may need, such as input
     // Invisible in its form until popped up; a form's stored geometry,
     // applied after construction, wins over this size.
     setVisible(false);
     resize(100, 100);
+    setAttribute(Qt::WA_Resized, false); // no size given yet
 }
 
 TVexCustomPopupPanel::~TVexCustomPopupPanel()
@@ -70,26 +76,67 @@ void TVexCustomPopupPanel::SetKeepOnScreen(bool on)
     d->FKeepOnScreen = on;
 }
 
-// A window system that places the host keeps it on its outputs itself.
-static QRect keptOnScreen(QRect r, int above = INT_MIN)
+bool TVexCustomPopupPanel::EscapeCloses() const
 {
-    return WindowSystem::instance().placesHost() ? r : placement::keptOnScreen(placement::screens(), r, above);
+    return d->FEscapeCloses;
+}
+
+void TVexCustomPopupPanel::SetEscapeCloses(bool on)
+{
+    d->FEscapeCloses = on;
+}
+
+// A window system that places the host keeps it on its outputs itself.
+static QRect keptOnScreen(QRect r, Qt::LayoutDirection direction, int above = INT_MIN)
+{
+    return WindowSystem::instance().placesHost() ? r
+                                                 : placement::keptOnScreen(placement::screens(), r, direction, above);
 }
 
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
-    return d->popUp(d->FKeepOnScreen ? keptOnScreen(QRect(P, size())).topLeft() : P);
+    return d->popUp([this, P](QSize s) {
+        return d->FKeepOnScreen ? keptOnScreen(QRect(P, s), layoutDirection()).topLeft() : P;
+    });
 }
 
+// Right to left, as Qt aligns a button's menu: right edge to right edge.
 bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
 {
     if (!anchor)
         return false;
-    const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
-    return d->popUp(keptOnScreen(QRect(top + QPoint(0, anchor->height()), size()), top.y()).topLeft());
+    const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    return d->popUp([a, anchor](QSize s) {
+        QRect r(QPoint(a.left(), a.bottom() + 1), s);
+        if (anchor->isRightToLeft())
+            r.moveRight(a.right());
+        return keptOnScreen(r, anchor->layoutDirection(), a.top()).topLeft();
+    });
 }
 
-bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
+// Its size in the host: the one given, never less than its own layout needs,
+// else what a layout with room gives it, as in a form editor, and as a
+// top-level window with the panel's layout takes when shown.
+void TVexCustomPopupPanelPrivate::fitSize()
+{
+    const bool given = q->testAttribute(Qt::WA_Resized);
+    q->ensurePolished();
+    const QLayout *layout = q->layout();
+    QSize s = q->minimumSizeHint();
+    if (given) {
+        s = s.expandedTo(q->size());
+    } else {
+        s = s.expandedTo(layout ? q->sizeHint() : q->size()).boundedTo(q->maximumSize()).expandedTo(q->minimumSize());
+        if (q->hasHeightForWidth()) // wrapped text: its lines at that width
+            s.setHeight(qBound(q->minimumHeight(), q->heightForWidth(s.width()), q->maximumHeight()));
+    }
+    if (layout && layout->hasHeightForWidth())
+        s.setHeight(qMax(s.height(), layout->totalMinimumHeightForWidth(s.width())));
+    q->resize(s);
+    q->setAttribute(Qt::WA_Resized, given); // the next popup measures anew
+}
+
+bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &place)
 {
     if (q->rootPanel())
         return false;
@@ -104,8 +151,9 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
         return false;
     }
 
-    // Owned by nobody: it releases itself after the hide, or goes with home.
-    auto *root = new TRootVexPopUpPanel(FDrawBorder, home->window());
+    // Home's child, as a menu is its parent's: it releases itself after the
+    // hide, or goes with home.
+    auto *root = new TRootVexPopUpPanel(FDrawBorder, home);
     auto *host = TRootVexPopUpPanelPrivate::get(root);
     FRootPanel = root;
     host->FOldParent = home;
@@ -113,9 +161,23 @@ bool TVexCustomPopupPanelPrivate::popUp(QPoint P)
     // Its calendars and number fields read as they did at home: a top-level
     // window has the application's locale, not the form's.
     root->setLocale(home->locale());
+    // A layout forgets a widget that leaves its parent: a hidden stand-in
+    // keeps the panel's place there.
+    if (QLayout *layout = home->layout()) {
+        auto *standIn = new QWidget(home);
+        standIn->hide();
+        if (QLayoutItem *item = layout->replaceWidget(q, standIn)) {
+            delete item;
+            FStandIn = standIn;
+        } else {
+            delete standIn;
+        }
+    }
     // From here until the hide the host owns the panel.
     q->setParent(root);
     keepOwnColours();
+    fitSize(); // in the host's font
+    const QPoint P = place(q->size());
     q->move(root->clientOrigin());
     q->show();
     if (ws.placesHost()) {
@@ -199,6 +261,11 @@ void TVexCustomPopupPanelPrivate::takeHome()
     root->hide();
     q->QWidget::setVisible(false);
     q->setParent(host->FOldParent);
+    if (QWidget *standIn = FStandIn.data()) {
+        if (QLayout *layout = standIn->parentWidget()->layout())
+            delete layout->replaceWidget(standIn, q);
+        delete standIn;
+    }
     // Windows still open over the host (a dialog of a child) stay open, over
     // the home window: Qt's Wayland backend closes a destroyed window's
     // transients, and on X11 they would be transient for nothing.
@@ -236,6 +303,20 @@ void TVexCustomPopupPanel::resizeEvent(QResizeEvent *)
 {
     if (TRootVexPopUpPanel *root = rootPanel())
         root->resize(size());
+}
+
+// Qt gives a key that a child ignores to its parent: one that reaches the
+// panel no child used.
+void TVexCustomPopupPanel::keyPressEvent(QKeyEvent *e)
+{
+    TRootVexPopUpPanel *root = rootPanel();
+    if (!root || !d->FEscapeCloses || e->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept(); // the request may release the host
+    if (TRootVexPopUpPanelPrivate *host = TRootVexPopUpPanelPrivate::get(root); host->canRequest())
+        host->raiseHideRequest(false);
 }
 
 bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)

@@ -17,16 +17,19 @@ public:
     {
     }
 
-    bool popUp(QPoint P);
+    bool popUp(const std::function<QPoint(QSize)> &place);
+    void fitSize();
     void takeHome();
     void keepOwnColours();
 
     TVexCustomPopupPanel *const q;
     QPointer<TRootVexPopUpPanel> FRootPanel;
     QPointer<QWidget> FHomeWindow;
+    QPointer<QWidget> FStandIn; // holds the panel's place in its home's layout while popped up
     QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
     TOnBeforeHideEvent FOnBeforeHide;
     bool FDrawBorder = true;
     bool FKeepOnScreen = false;
+    bool FEscapeCloses = false;
     bool FDesigning = false;
 };

@@ -32,8 +32,8 @@ public:
         Backend(const char *prefix, std::function<std::unique_ptr<WindowSystem>()> make);
     };
 
-    // The Qt window type of the host window.
-    virtual Qt::WindowType hostWindowType() const { return Qt::Tool; }
+    // The Qt window type and hints of the host window; it is frameless too.
+    virtual Qt::WindowFlags hostWindowFlags() const { return Qt::Tool; }
 
     // Sets what the host's native window needs before its first show: it
     // exists already (QWidget::create()), and is frameless.

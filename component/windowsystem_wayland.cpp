@@ -49,7 +49,7 @@ public:
         qApp->installEventFilter(input);
     }
 
-    Qt::WindowType hostWindowType() const override { return Qt::Popup; }
+    Qt::WindowFlags hostWindowFlags() const override { return Qt::Popup; }
     // Asking for activation would only have the compositor move the focus.
     bool hostTakesActivation() const override { return false; }
     bool placesHost() const override { return true; }

@@ -46,10 +46,15 @@ public:
             return;
         const auto wid = xcb_window_t(host->internalWinId());
         static const xcb_atom_t netWmState = internAtom(c, "_NET_WM_STATE");
-        static const xcb_atom_t skipTaskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+        // Above every window, as menus are: another application's always-on-top
+        // window is in the window manager's layer above normal ones. Not by
+        // Qt::WindowStaysOnTopHint: with it Qt 6.4 left a window container in
+        // the panel blank from the second popup on.
+        static const xcb_atom_t states[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                            internAtom(c, "_NET_WM_STATE_ABOVE")};
         // Only valid before the first map: afterwards the window manager owns
         // the property and rewrites it at its next state change.
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32, 2, states);
         // Lets the server restore what the popup covered without repainting it.
         const uint32_t saveUnder = 1;
         xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);

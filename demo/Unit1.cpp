@@ -9,14 +9,13 @@ TForm1::TForm1(QWidget *parent)
     , ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
-    // A form file stores point sizes only; the form's font is 11 pixels high.
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
     // The form speaks Russian, and so do its calendar's day and month names.
     setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     // What a screen reader says when the panel takes the focus.
     ui->VexPopupPanel1->setAccessibleName(tr("Меню"));
+    // The form file has the size Designer shows, the panel in it; at run time
+    // the panel is hidden until popped up and the form needs only the button's room.
+    adjustSize();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->geometry()));
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }

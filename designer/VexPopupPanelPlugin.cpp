@@ -11,8 +11,9 @@ namespace {
 
 // The property editor offers only what a form may store for the panel (and
 // the user's own dynamic properties): its colour and font follow its parent,
-// only Popup() shows it and it is not laid out. A list of what to offer, so
-// that what a newer Qt adds to every QWidget stays hidden too.
+// only Popup() shows it, and its size is its geometry within its minimum and
+// maximum. A list of what to offer, so that what a newer Qt adds to every
+// QWidget stays hidden too.
 class PanelPropertySheet : public QDesignerPropertySheet
 {
 public:
@@ -21,9 +22,10 @@ public:
     bool isVisible(int index) const override
     {
         static const QStringList offered = {
-            QStringLiteral("DrawBorder"), QStringLiteral("objectName"), QStringLiteral("geometry"),
-            QStringLiteral("cursor"),     QStringLiteral("toolTip"),    QStringLiteral("toolTipDuration"),
-            QStringLiteral("statusTip"),  QStringLiteral("whatsThis"),
+            QStringLiteral("DrawBorder"),  QStringLiteral("objectName"),  QStringLiteral("geometry"),
+            QStringLiteral("minimumSize"), QStringLiteral("maximumSize"), QStringLiteral("cursor"),
+            QStringLiteral("toolTip"),     QStringLiteral("toolTipDuration"), QStringLiteral("statusTip"),
+            QStringLiteral("whatsThis"),
         };
         return (isDynamicProperty(index) || offered.contains(propertyName(index)))
             && QDesignerPropertySheet::isVisible(index);
@@ -92,11 +94,28 @@ QString TVexPopupPanelPlugin::domXml() const
 </ui>)");
 }
 
+namespace {
+
+// A panel being designed. In a form's layout it shows at the size it pops up
+// at: without a layout of its own, 100 x 100 (or its minimumSize), where a
+// plain widget would have no size hint and shrink to nothing. The same class
+// to Designer and to the form it saves: no metaobject of its own.
+class TDesignedPopupPanel : public TVexPopupPanel
+{
+public:
+    using TVexPopupPanel::TVexPopupPanel;
+    QSize sizeHint() const override { return layout() ? TVexPopupPanel::sizeHint() : QSize(100, 100); }
+};
+
+} // namespace
+
 QWidget *TVexPopupPanelPlugin::createWidget(QWidget *parent)
 {
     // Designer takes ownership. Only a panel inside a form window is being
     // designed; findFormWindow() is null for every other parent.
-    auto *panel = new TVexPopupPanel(parent);
-    panel->setDesignMode(QDesignerFormWindowInterface::findFormWindow(parent) != nullptr);
+    if (!QDesignerFormWindowInterface::findFormWindow(parent))
+        return new TVexPopupPanel(parent);
+    auto *panel = new TDesignedPopupPanel(parent);
+    panel->setDesignMode(true);
     return panel;
 }

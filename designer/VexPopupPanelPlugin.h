@@ -6,7 +6,8 @@
 /*!
     Puts TVexPopupPanel into Qt Designer's widget box, under Containers, as a
     container of 100 x 100 pixels. Only a panel made for a form being edited
-    is in design mode (visible, with its placeholder); the ones Designer makes
+    is in design mode (visible, with its placeholder, and in the form's layout
+    at the size it pops up at); the ones Designer makes
     for other purposes (probing the class, drag images, Form > Preview) behave
     as at run time.
 */

@@ -12,6 +12,9 @@
 #include <QtDesigner/QExtensionManager>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
+#include "VexPopupPanel.h"
+#include "ui_Unit1.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -38,8 +41,10 @@ QMap<QString, QStringList> storedProperties(const QString &ui)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (xml.name() == QLatin1String("widget"))
+            if (xml.name() == QLatin1String("widget")) {
                 widgets << xml.attributes().value(QLatin1String("name")).toString();
+                stored[widgets.last()]; // also one that stores nothing
+            }
             else if (xml.name() == QLatin1String("property") && elements.last() == QLatin1String("widget"))
                 stored[widgets.last()] << xml.attributes().value(QLatin1String("name")).toString();
             elements << xml.name().toString();
@@ -172,22 +177,25 @@ void tst_DesignerPlugin::formShowsThePanelWithItsChildren()
 {
     QCOMPARE(panel->metaObject()->className(), "TVexPopupPanel");
     QVERIFY(panel->isVisible());
-    QCOMPARE(panel->geometry(), QRect(127, 8, 361, 369));
     QVERIFY(showsPlaceholder(panel));
 
-    const QMap<QString, QRect> children = {
-        {QStringLiteral("Label1"), QRect(16, 16, 329, 41)},
-        {QStringLiteral("Edit1"), QRect(16, 64, 329, 21)},
-        {QStringLiteral("PageControl1"), QRect(16, 136, 145, 121)},
-        {QStringLiteral("MonthCalendar1"), QRect(167, 198, 191, 160)},
-    };
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        auto *child = panel->findChild<QWidget *>(it.key());
-        QVERIFY2(child, qPrintable(it.key()));
+    // The same file built by uic and popped up: the form editor shows the
+    // panel at the popup's size, its children where the popup has them.
+    QWidget runTime;
+    Ui::Form1 ui;
+    ui.setupUi(&runTime);
+    runTime.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&runTime));
+    QVERIFY(ui.VexPopupPanel1->Popup({100, 100}));
+    QCOMPARE(panel->size(), ui.VexPopupPanel1->rootPanel()->size());
+    for (const char *name : {"Label1", "Edit1", "CheckBox1", "PageControl1", "MonthCalendar1"}) {
+        auto *child = panel->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(child, name);
         QCOMPARE(child->parentWidget(), panel);
-        QCOMPARE(child->geometry(), it.value());
+        QCOMPARE(child->geometry(), ui.VexPopupPanel1->findChild<QWidget *>(QLatin1String(name))->geometry());
         QVERIFY(child->isVisible());
     }
+    ui.VexPopupPanel1->hide();
 }
 
 void tst_DesignerPlugin::propertyEditorOffersWhatAFormStores()
@@ -197,12 +205,15 @@ void tst_DesignerPlugin::propertyEditorOffersWhatAFormStores()
     auto *sheet = qt_extension<QDesignerPropertySheetExtension *>(core->extensionManager(), panel);
     QVERIFY(sheet);
     QStringList offered;
+    // The "layout..." ones are the panel's own layout's, offered with it.
     for (int i = 0; i < sheet->count(); ++i)
-        if (sheet->isVisible(i) && sheet->indexOf(sheet->propertyName(i)) == i)
+        if (sheet->isVisible(i) && sheet->indexOf(sheet->propertyName(i)) == i
+            && !sheet->propertyName(i).startsWith(QLatin1String("layout")))
             offered << sheet->propertyName(i);
     offered.sort();
     const QStringList published = {
         QStringLiteral("DrawBorder"), QStringLiteral("cursor"),    QStringLiteral("geometry"),
+        QStringLiteral("maximumSize"), QStringLiteral("minimumSize"),
         QStringLiteral("objectName"), QStringLiteral("statusTip"), QStringLiteral("toolTip"),
         QStringLiteral("toolTipDuration"), QStringLiteral("whatsThis"),
     };
@@ -226,6 +237,8 @@ void tst_DesignerPlugin::savingWritesNothingNew()
 {
     const QMap<QString, QStringList> before = storedProperties(readFile(QStringLiteral(VEX_DEMO_FORM)));
     QVERIFY(before.contains(QStringLiteral("VexPopupPanel1")));
+    // In the form's layout it has no geometry of its own to store.
+    QCOMPARE(before.value(QStringLiteral("VexPopupPanel1")), QStringList());
     QCOMPARE(storedProperties(form->contents()), before);
 }
 

@@ -18,6 +18,8 @@ class tst_Geometry : public QObject
 private slots:
     void hostOnScreensOfTwoScales_data();
     void hostOnScreensOfTwoScales();
+    void keptOnScreenMirrorsRightToLeft_data();
+    void keptOnScreenMirrorsRightToLeft();
 };
 
 void tst_Geometry::hostOnScreensOfTwoScales_data()
@@ -45,6 +47,33 @@ void tst_Geometry::hostOnScreensOfTwoScales()
     const placement::Host host = placement::placeHost(screens, point, QSize(200, 120));
     QCOMPARE(host.screen, screen);
     QCOMPARE(host.geometry, geometry);
+}
+
+// B's available area ends 24 pixels above its bottom.
+void tst_Geometry::keptOnScreenMirrorsRightToLeft_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QRect>("asked");
+    QTest::addColumn<QRect>("kept");
+
+    const QRect wide(2900, 950, 500, 100);
+    QTest::newRow("left to right: past B's right, shifted left") << Qt::LeftToRight << QRect(3000, 100, 400, 50)
+                                                                   << QRect(2880, 100, 400, 50);
+    QTest::newRow("right to left: past B's left, shifted right") << Qt::RightToLeft << QRect(1950, 100, 400, 50)
+                                                                   << QRect(2000, 100, 400, 50);
+    QTest::newRow("left to right: wider than B, its left edge wins")
+        << Qt::LeftToRight << QRect(1900, 100, 1400, 50) << QRect(2000, 100, 1400, 50);
+    QTest::newRow("right to left: its right edge wins")
+        << Qt::RightToLeft << QRect(1900, 100, 1400, 50) << QRect(1880, 100, 1400, 50);
+    QTest::newRow("right to left, past the bottom too") << Qt::RightToLeft << wide << QRect(2780, 900, 500, 100);
+}
+
+void tst_Geometry::keptOnScreenMirrorsRightToLeft()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QRect, asked);
+    QFETCH(QRect, kept);
+    QCOMPARE(placement::keptOnScreen(screens, asked, direction), kept);
 }
 
 QTEST_APPLESS_MAIN(tst_Geometry)

@@ -57,12 +57,21 @@ class tst_Placeholder : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void designModeShowsThePanel();
     void placeholder_data();
     void placeholder();
     void nothingAtRunTime_data();
     void nothingAtRunTime();
 };
+
+// The rows' sizes are chosen for one font's text: whether the default size
+// cuts the text depends on it, and a desktop's fonts change the default one.
+void tst_Placeholder::initTestCase()
+{
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
+}
 
 void tst_Placeholder::designModeShowsThePanel()
 {
@@ -84,21 +93,16 @@ void tst_Placeholder::placeholder_data()
     const QFontMetrics fm(QApplication::font());
     const int W = fm.horizontalAdvance(placeholderText), H = fm.height();
     QTest::addColumn<QSize>("size");
-    // Whether the text's ink is cut off on both sides: only where the panel is
-    // made narrower than the text, as whether it is at 100 pixels depends on
-    // the font (and its bearings).
-    QTest::addColumn<bool>("cutOff");
     // Odd slack on both axes: halving toward minus infinity, toward zero and
     // to the nearest all give different places.
-    QTest::newRow("default 100 x 100") << QSize() << false;
-    QTest::newRow("wider than the text") << QSize(W + 41, H + 37) << false;
-    QTest::newRow("narrower than the text") << QSize(W - 31, H + 41) << true;
+    QTest::newRow("default 100 x 100") << QSize();
+    QTest::newRow("wider than the text") << QSize(W + 41, H + 37);
+    QTest::newRow("narrower than the text") << QSize(W - 31, H + 41);
 }
 
 void tst_Placeholder::placeholder()
 {
     QFETCH(QSize, size);
-    QFETCH(bool, cutOff);
     Form form;
     if (size.isValid())
         form.panel->resize(size);
@@ -159,7 +163,7 @@ void tst_Placeholder::placeholder()
                                                   .arg(edge.from.x()).arg(edge.from.y())));
     }
 
-    if (cutOff) {
+    if (textSize.width() > w) {
         // Cut off on both sides: the text has ink left and right of the panel.
         const auto inkIn = [&](int from, int to) {
             for (int x = from; x < to; ++x)

@@ -52,8 +52,9 @@ void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
     QPointer<TRootVexPopUpPanel> first = form.popup({321, 234});
     QVERIFY(first);
     QCOMPARE(first->geometry(), QRect(321, 234, 160, 120));
-    // A window of its own, kept above the form by being its transient.
-    QCOMPARE(first->parentWidget(), nullptr);
+    // A window of its own, the child of the panel's parent as a menu is,
+    // kept above the form by being its transient.
+    QCOMPARE(first->parentWidget(), &form.window);
     QCOMPARE(first->windowHandle()->transientParent(), form.window.windowHandle());
     QVERIFY(first->isWindow());
     QCOMPARE(form.panel->parentWidget(), first.data());

@@ -3,12 +3,25 @@
 #include "VexPopupPanel.h"
 #include "xtools.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
+#include <QTabBar>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QPushButton>
 
 using namespace xtools;
+
+// The size the form file lays the panel out at, as Designer shows it and a
+// top-level window with its layout would take: the layout's size hint, and
+// the height its wrapped text needs at that width.
+static QSize laidOutSize(const QWidget *panel)
+{
+    const int width = panel->sizeHint().width();
+    return QSize(width, panel->heightForWidth(width));
+}
 
 class tst_X11Demo : public QObject
 {
@@ -37,6 +50,8 @@ private slots:
     void popupStaysAboveMainWindow();
     void screenshotShowsTheControls();
     void calendarDayNamesFit();
+    void readsRightInEachFont_data();
+    void readsRightInEachFont();
 };
 
 void tst_X11Demo::initTestCase()
@@ -55,7 +70,9 @@ void tst_X11Demo::initTestCase()
 void tst_X11Demo::startsCentredWithItsClientSize()
 {
     const QRect client = geometry(form->winId());
-    QCOMPARE(client.size(), QSize(279, 95));
+    // Sized for its button alone: the panel is hidden and takes no room.
+    QCOMPARE(client.size(), form->size());
+    QVERIFY(client.height() < laidOutSize(panel).height());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(qAbs(client.center().x() - screen.center().x()) <= 1, qPrintable(QString::number(client.x())));
     QVERIFY2(qAbs(client.center().y() - screen.center().y()) <= 1, qPrintable(QString::number(client.y())));
@@ -68,7 +85,7 @@ void tst_X11Demo::clickDropsPanelBelowButton()
     TRootVexPopUpPanel *host = clickShowMenu();
     QVERIFY(host);
     const QPoint buttonBottomLeft = geometry(form->winId()).topLeft() + button->geometry().bottomLeft() + QPoint(0, 1);
-    QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, QSize(361, 369)));
+    QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, laidOutSize(panel)));
     // Not decorated by the window manager: the frame adds nothing.
     QCOMPARE(xprop(host->winId(), QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1).simplified(),
              QStringLiteral("0, 0, 0, 0"));
@@ -122,7 +139,8 @@ void tst_X11Demo::screenshotShowsTheControls()
     QTRY_VERIFY(labelHasText());
     // The frame on all four edges, the window colour inside.
     const QColor frame = host->palette().color(QPalette::WindowText);
-    for (QPoint p : {QPoint(0, 100), QPoint(200, 0), QPoint(360, 100), QPoint(200, 368)})
+    const int w = onScreen.width(), h = onScreen.height();
+    for (QPoint p : {QPoint(0, h / 3), QPoint(w / 2, 0), QPoint(w - 1, h / 3), QPoint(w / 2, h - 1)})
         QCOMPARE(shot.pixelColor(onScreen.topLeft() + p), frame);
     QCOMPARE(shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)), host->palette().color(QPalette::Base));
     shot.copy(onScreen.adjusted(-20, -60, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-demo-popup.png")));
@@ -154,6 +172,95 @@ void tst_X11Demo::calendarDayNamesFit()
     }
     QCOMPARE(days, 7);
     hide(host);
+}
+
+void tst_X11Demo::readsRightInEachFont_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    for (const char *family : {"DejaVu Sans", "Noto Sans", "Cantarell"})
+        for (int points : {9, 10, 11})
+            QTest::addRow("%s %d", family, points) << QString::fromLatin1(family) << points;
+}
+
+// The demo in a desktop's font: every text has the room it asks for, and on
+// the screen the calendar shows its seven columns and six weeks in full,
+// inside the popup.
+void tst_X11Demo::readsRightInEachFont()
+{
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(family, points));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QCOMPARE(QFontInfo(QApplication::font()).family(), family);
+
+    TForm1 fontForm;
+    fontForm.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fontForm));
+    auto *fontPanel = fontForm.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
+    auto *fontButton = fontForm.findChild<QPushButton *>(QStringLiteral("Button1"));
+    QVERIFY(fontButton->width() >= fontButton->sizeHint().width());
+    TRootVexPopUpPanel *host = popUpByClick(fontButton, fontPanel);
+    QVERIFY(host);
+    const QRect onScreen = geometry(host->winId());
+    QCOMPARE(onScreen.size(), laidOutSize(fontPanel));
+
+    const QRect inside = fontPanel->rect().adjusted(1, 1, -1, -1); // within the frame
+    for (QWidget *w : fontPanel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QByteArray name = w->objectName().toLatin1();
+        QVERIFY2(inside.contains(w->geometry()), name);
+        if (auto *label = qobject_cast<QLabel *>(w))
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        else if (qobject_cast<QAbstractButton *>(w))
+            QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(), name);
+        else
+            QVERIFY2(w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height(), name);
+    }
+    const QTabBar *tabs = fontPanel->findChild<QTabBar *>();
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY2(tabs->rect().contains(tabs->tabRect(i))
+                     && tabs->tabRect(i).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
+                 qPrintable(tabs->tabText(i)));
+
+    // From the screen: each day's cell of the last week holds a digit, and
+    // Saturday's and Sunday's cells hold red ones, every week.
+    auto *view = fontPanel->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(view);
+    const QColor weekend = fontPanel->findChild<QCalendarWidget *>()->weekdayTextFormat(Qt::Sunday).foreground().color();
+    QImage shot;
+    auto cellsShow = [&] {
+        shot = screenshot();
+        for (int row = 1; row <= 6; ++row) {
+            for (int column = 0; column < 7; ++column) {
+                const QRect cell = view->visualRect(view->model()->index(row, column));
+                const QRect global(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+                if (!onScreen.adjusted(1, 1, -1, -1).contains(global))
+                    return false;
+                if (row < 6 && column < 5)
+                    continue;
+                int ink = 0, red = 0;
+                const int paper = qGray(shot.pixel(global.topLeft()));
+                for (int y = global.top(); y <= global.bottom(); ++y) {
+                    for (int x = global.left(); x <= global.right(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        ink += qAbs(qGray(c.rgb()) - paper) > 40;
+                        red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                    }
+                }
+                if (ink < 5 || (column >= 5 && row < 5 && weekend.red() > 150 && red < 5))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const bool shown = QTest::qWaitFor(cellsShow);
+    shot.copy(onScreen.adjusted(-10, -40, 10, 10))
+        .save(QDir::current().filePath(QStringLiteral("x11-demo-%1-%2.png").arg(family.section(QLatin1Char(' '), 0, 0)).arg(points)));
+    QVERIFY2(shown, "a day's cell is not on the screen in full, or shows no digit");
+    bool accept = true;
+    host->DoHide(accept);
+    QTRY_VERIFY(!fontPanel->rootPanel());
 }
 
 QTEST_MAIN(tst_X11Demo)

@@ -1,6 +1,9 @@
 // Debian's Qt Designer itself, on a real X server, opening the demo form with
-// the plugin: the panel shows its placeholder and its children over it. The
-// screen is saved to designer-screenshot.png for a human to look at.
+// the plugin: the panel in the form's layout shows its placeholder, at the
+// size the form pops it up at, and its children over it. The screen is saved
+// to designer-screenshot.png for a human to look at.
+#include "VexPopupPanel.h"
+#include "ui_Unit1.h"
 #include "xtools.h"
 
 #include <QLibraryInfo>
@@ -28,6 +31,23 @@ std::optional<QPoint> findPlaceholder(const QImage &screen)
         }
     }
     return std::nullopt;
+}
+
+// The placeholder's rectangle: its dashed edges run on from the corner that
+// findPlaceholder() saw (a dash may start a pixel after the real corner),
+// with the fill or the other edges' dashes beside them.
+QRect placeholderRect(const QImage &screen, QPoint corner)
+{
+    const QRgb fill = screen.pixel(corner + QPoint(4, 0));
+    const auto ours = [&](QPoint p) { return screen.pixel(p) == black || screen.pixel(p) == fill; };
+    QPoint left = corner, right = corner, down = corner;
+    while (ours(left - QPoint(1, 0)) && ours(left + QPoint(-1, 1)))
+        left.rx()--;
+    while (ours(right + QPoint(1, 0)) && ours(right + QPoint(1, 1)))
+        right.rx()++;
+    while (ours(down + QPoint(0, 1)) && ours(down + QPoint(1, 1)))
+        down.ry()++;
+    return QRect(left, QPoint(right.x(), down.y()));
 }
 
 } // namespace
@@ -88,21 +108,35 @@ void tst_X11Designer::demoFormShowsPlaceholderAndChildren()
     QVERIFY2(log.contains(QStringLiteral("\"" VEX_PLUGIN_DIR "/designer/libvexpopuppanelplugin.so\" loaded library")),
              "Designer did not report loading the plugin");
 
-    // Panel coordinates; the form shows the panel's left 152 x 87 pixels.
-    const auto at = [&](int x, int y) { return screen.pixel(*corner + QPoint(x, y)); };
-    const QRgb fill = at(4, 4);
+    // The same form file built by uic, in this process's font and locale as
+    // Designer has them, popped up: the size Designer shows is the popup's.
+    QWidget form;
+    Ui::Form1 ui;
+    ui.setupUi(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(ui.VexPopupPanel1->PopupBelow(ui.Button1));
+    TRootVexPopUpPanel *host = ui.VexPopupPanel1->rootPanel();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    const QRect placeholder = placeholderRect(screen, *corner);
+    QCOMPARE(placeholder.size(), xtools::geometry(host->winId()).size());
+
+    // Panel coordinates, laid out as in the popup.
+    const auto at = [&](QPoint p) { return screen.pixel(placeholder.topLeft() + p); };
+    const QRgb fill = at({4, 4});
     QVERIFY(qRed(fill) == qGreen(fill) && qGreen(fill) == qBlue(fill));
     QVERIFY(qGray(fill) > 100 && qGray(fill) < 240);
-    QCOMPARE(at(100, 60), fill); // between Label1 and Edit1
+    const QRect label = ui.Label1->geometry(), edit = ui.Edit1->geometry();
+    QCOMPARE(at({edit.center().x(), (label.bottom() + edit.top()) / 2}), fill); // between them
 
-    // Label1 (16,16 329x41): its text, dark on the fill.
+    // Label1: its text, dark on the fill.
     int ink = 0;
-    for (int y = 16; y < 57; ++y)
-        for (int x = 16; x < 150; ++x)
-            ink += qGray(at(x, y)) < 100;
-    QVERIFY2(ink > 100, qPrintable(QString::number(ink)));
-    // Edit1 (16,64 329x21): a white field over the fill.
-    QCOMPARE(at(100, 74), qRgb(255, 255, 255));
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            ink += qGray(at({x, y})) < 100;
+    QVERIFY2(ink > 300, qPrintable(QString::number(ink)));
+    // Edit1: a white field over the fill, right of its text.
+    QCOMPARE(at(edit.center() + QPoint(edit.width() / 4, 0)), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(tst_X11Designer)

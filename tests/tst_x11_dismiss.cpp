@@ -30,7 +30,7 @@ class tst_X11Dismiss : public QObject
     TRootVexPopUpPanel *showMenu() { return popUpByClick(button, panel); }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }
     // The popup covers the form below the button: click beside the button.
-    void clickForm() { click(form->mapToGlobal(QPoint(200, 15))); }
+    void clickForm() { click(form->mapToGlobal(QPoint(form->width() - 10, button->geometry().center().y()))); }
     bool formActive() { return activeWindow() == form->winId() && form->isActiveWindow(); }
 
 private slots:

@@ -33,7 +33,7 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
     auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(popUpByClick(button, panel));
     const QRect host = geometry(panel->rootPanel()->winId());
-    QTRY_COMPARE(geometry(panel->rootPanel()->winId()).size(), QSize(361, 369));
+    QTRY_COMPARE(geometry(panel->rootPanel()->winId()).size(), panel->size());
 
     // Darker next to an edge than a few dozen pixels further out.
     auto shaded = [](const QImage &shot, QPoint near, QPoint far) {

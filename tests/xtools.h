@@ -72,6 +72,16 @@ inline QImage screenshot()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+//! The share of a rectangle of \a shot that is exactly \a colour.
+inline double shareOf(const QImage &shot, const QRect &r, QColor colour)
+{
+    int same = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            same += shot.pixelColor(x, y) == colour;
+    return double(same) / (r.width() * r.height());
+}
+
 //! Clicks \a button and waits until \a panel's popup is shown, exposed and
 //! active for Qt and for the window manager alike; null if it never is.
 inline TRootVexPopUpPanel *popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)

@@ -29,27 +29,33 @@ other=$(hex "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)"
 form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
 wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
+fw=$(field "$form" Width)
 ox=$(field "$other" 'Absolute upper-left X') oy=$(field "$other" 'Absolute upper-left Y')
-# The popup drops from the button's bottom-left corner (the button: 8,8, 113 x 25).
-px=$((fx + 8)) py=$((fy + 33))
+# The button is the form's top-left control; right of it the form is empty,
+# and the popup, which drops from the button's bottom, does not cover it.
+bx=$((fx + 20)) by=$((fy + 20)) ex=$((fx + fw - 10)) ey=$((fy + 15))
 
-popup_active() { local a; a=$(active); [[ $a != "$form" && $a != "$other" && $(field "$a" Width) == 361 ]]; }
+popup_active() { local a; a=$(active); [[ $a != 0x0 && $a != "$form" && $a != "$other" ]]; }
 settled() { # the active window stays the same for a moment
     local a; a=$(active); sleep 0.05; [[ $(active) == "$a" ]]
 }
 show_popup() {
-    popup_active || { xdotool mousemove $((fx + 64)) $((fy + 20)) click 1; wait_for 10 popup_active; }
+    popup_active || { xdotool mousemove $bx $by click 1; wait_for 10 popup_active; }
 }
 popup_shot() { # moves the pointer off the popup first: no hover highlight
     xdotool mousemove 1270 1010
     sleep 0.3
-    import -window root -crop 361x369+$px+$py +repage "$1"
+    import -window root -crop ${pw}x$ph+$px+$py +repage "$1"
 }
 
 show_popup || fail "the first click did not show the popup"
+# Where the popup is, as laid out in the desktop's font.
+popup=$(active)
+px=$(field "$popup" 'Absolute upper-left X') py=$(field "$popup" 'Absolute upper-left Y')
+pw=$(field "$popup" Width) ph=$(field "$popup" Height)
 popup_shot "$work/first.png"
 hide_popup() {
-    xdotool mousemove $((fx + 200)) $((fy + 15)) click 1
+    xdotool mousemove $ex $ey click 1
     wait_for 10 test "$(active)" = "$form"
 }
 hide_popup || fail "a click into the form did not hide the popup"
@@ -59,11 +65,11 @@ rss_before=$(rss_kib)
 
 for ((i = 0; i < actions; i++)); do
     case $((RANDOM % 9)) in
-        0) xdotool mousemove $((fx + 64)) $((fy + 20)) click 1 ;;            # the button
-        1) xdotool mousemove $((fx + 200)) $((fy + 15)) click 1 ;;           # the form beside it
-        2) xdotool mousemove $((px + 300)) $((py + 105)) click 1 ;;          # Button2
-        3) xdotool mousemove $((px + 20 + RANDOM % 300)) $((py + 20 + RANDOM % 30)) click 1 ;; # the label
-        4) xdotool mousemove $((px + 60)) $((py + 320)) click 1 ;;           # empty panel
+        0) xdotool mousemove $bx $by click 1 ;;                              # the button
+        1) xdotool mousemove $ex $ey click 1 ;;                              # the form beside it
+        2) xdotool mousemove $((px + pw - 45)) $((py + 92)) click 1 ;;       # Button2, right of the third row
+        3) xdotool mousemove $((px + 20 + RANDOM % (pw - 60))) $((py + 12 + RANDOM % 25)) click 1 ;; # the label
+        4) xdotool mousemove $((px + 60)) $((py + ph - 20)) click 1 ;;       # empty panel, below the tabs
         5) xdotool key Escape ;;
         6) xdotool key Tab ;;
         7) xdotool mousemove $((ox + 10)) $((oy + 10)) click 1 ;;            # the other client
