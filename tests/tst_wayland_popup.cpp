@@ -128,6 +128,7 @@ class tst_WaylandPopup : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void placedBelowTheButton();
@@ -193,6 +194,15 @@ void tst_WaylandPopup::init()
             key(QStringLiteral("Shift_L"));
             QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
         }
+    }
+}
+
+// A failed case may leave the popup up: the next one starts at home all the same.
+void tst_WaylandPopup::cleanup()
+{
+    if (QTest::currentTestFailed() && form && !home()) {
+        form->panel->hide();
+        QTRY_VERIFY(home());
     }
 }
 
@@ -496,6 +506,9 @@ void tst_WaylandPopup::formClosedByTheCompositor()
     QCOMPARE(asked, 0);
     QApplication::setQuitOnLastWindowClosed(true);
     form->QWidget::show();
+    // Moved once it is up: sway centres a window as it maps it, undoing an
+    // earlier move (seen under the sanitizers, as the form came up slowly).
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     QTRY_VERIFY(!formRect().isNull());
     QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));

@@ -190,8 +190,11 @@ void tst_X11Applications::dialogFromInsideKeepsThePopup()
     click(centreOf(opener));
     // The dialog came and went; the activation is back where it was.
     QTRY_VERIFY(host && active(host));
+    // Openbox hands the activation to the form once more, some 70 ms later
+    // (up to 0.4 s under the sanitizers with Qt 6.8), and the popup takes it
+    // back unasked: it may be doing so as the settling ends.
     settle();
-    QVERIFY(host && active(host));
+    QTRY_VERIFY(host && active(host));
     QCOMPARE(QApplication::focusWidget(), opener);
     QCOMPARE(asked, QStringList());
     QCOMPARE(form->a->rootPanel(), host);

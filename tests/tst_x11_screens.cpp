@@ -63,7 +63,8 @@ int child(int argc, char **argv)
     std::printf("%s\n", QJsonDocument(shown).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     QFile in;
-    in.open(stdin, QIODevice::ReadOnly);
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
     in.readLine();
     return 0;
 }
