@@ -5,7 +5,6 @@
 #include "vexpopuppanel_export.h"
 
 #include <QWidget>
-#include <QLocale>
 
 #include <functional>
 #include <memory>
@@ -360,32 +359,6 @@ class VEXPOPUPPANEL_EXPORT TVexPopupPanel : public TVexCustomPopupPanel
     Q_OBJECT
     //! See DrawBorder(): default \c true, a change applies at the next popup.
     Q_PROPERTY(bool DrawBorder READ DrawBorder WRITE SetDrawBorder)
-    // Designer offers only what a form may store for the panel: DrawBorder,
-    // name, geometry, the minimum and maximum size (its popup size in a
-    // laid-out form), cursor and help texts. Its colour and font follow its
-    // parent, only Popup() shows it and its size policy is fixed, so QWidget's
-    // other editable properties are redeclared not designable. Nothing
-    // changes for code, so the reference leaves them out.
-    //! \cond
-    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled DESIGNABLE false)
-    Q_PROPERTY(QSizePolicy sizePolicy READ sizePolicy WRITE setSizePolicy DESIGNABLE false)
-    Q_PROPERTY(QSize sizeIncrement READ sizeIncrement WRITE setSizeIncrement DESIGNABLE false)
-    Q_PROPERTY(QSize baseSize READ baseSize WRITE setBaseSize DESIGNABLE false)
-    Q_PROPERTY(QPalette palette READ palette WRITE setPalette DESIGNABLE false)
-    Q_PROPERTY(QFont font READ font WRITE setFont DESIGNABLE false)
-    Q_PROPERTY(bool mouseTracking READ hasMouseTracking WRITE setMouseTracking DESIGNABLE false)
-    Q_PROPERTY(bool tabletTracking READ hasTabletTracking WRITE setTabletTracking DESIGNABLE false)
-    Q_PROPERTY(Qt::FocusPolicy focusPolicy READ focusPolicy WRITE setFocusPolicy DESIGNABLE false)
-    Q_PROPERTY(Qt::ContextMenuPolicy contextMenuPolicy READ contextMenuPolicy WRITE setContextMenuPolicy DESIGNABLE false)
-    Q_PROPERTY(bool acceptDrops READ acceptDrops WRITE setAcceptDrops DESIGNABLE false)
-    Q_PROPERTY(QString accessibleName READ accessibleName WRITE setAccessibleName DESIGNABLE false)
-    Q_PROPERTY(QString accessibleDescription READ accessibleDescription WRITE setAccessibleDescription DESIGNABLE false)
-    Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection RESET unsetLayoutDirection DESIGNABLE false)
-    Q_PROPERTY(bool autoFillBackground READ autoFillBackground WRITE setAutoFillBackground DESIGNABLE false)
-    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet DESIGNABLE false)
-    Q_PROPERTY(QLocale locale READ locale WRITE setLocale RESET unsetLocale DESIGNABLE false)
-    Q_PROPERTY(Qt::InputMethodHints inputMethodHints READ inputMethodHints WRITE setInputMethodHints DESIGNABLE false)
-    //! \endcond
 
 public:
     using TVexCustomPopupPanel::TVexCustomPopupPanel;

@@ -248,7 +248,7 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 
 // Every way out ends here: a granted request, the program's hide, the host
 // closed or the home window gone.
-void TVexCustomPopupPanelPrivate::takeHome()
+void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
 {
     TRootVexPopUpPanel *root = q->rootPanel();
     TRootVexPopUpPanelPrivate *host = root ? TRootVexPopUpPanelPrivate::get(root) : nullptr;
@@ -265,7 +265,7 @@ void TVexCustomPopupPanelPrivate::takeHome()
     // Not when another application took over: that would steal its focus.
     // No focus window at all: a dialog of the popup was destroyed with it.
     const QWindow *focus = QGuiApplication::focusWindow();
-    const bool wasActive = WindowSystem::instance().hostTakesActivation()
+    const bool wasActive = !windowSystem && WindowSystem::instance().hostTakesActivation()
                            && QGuiApplication::applicationState() == Qt::ApplicationActive
                            && (!focus || root->holds(focus));
     // The window goes first: what the user sees should not wait for the
@@ -335,9 +335,10 @@ bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() != QEvent::Hide)
         return false;
-    // A host closed by code or by the application quitting is empty.
+    // A host closed by code or by the application quitting is empty; one
+    // that the window system hid has left the screen.
     if (watched == d->FRootPanel) {
-        d->takeHome();
+        d->takeHome(e->spontaneous());
     } else if (watched == d->FHomeWindow) {
         // A form hidden, closed or minimized has no popup left. Later, not
         // now: a form being destroyed hides itself too, and its children

@@ -19,7 +19,9 @@ public:
 
     bool popUp(const std::function<QPoint(QSize)> &place);
     void fitSize();
-    void takeHome();
+    // windowSystem: the window system took the host off the screen (a window
+    // manager's minimize), and the activation is its to give.
+    void takeHome(bool windowSystem = false);
     void keepOwnColours();
     QRect touchingOwner(const QRect &asked, const QRect &owner);
 

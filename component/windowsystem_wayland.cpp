@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -57,6 +60,13 @@ public:
     // popup at once; sway and KWin let it be, but a client cannot tell them
     // apart.
     bool hostTouchesOwner() const override { return true; }
+    // Qt 6.11 anchors a popup at the right edge of the one-pixel rectangle at
+    // the asked point, a pixel right of it; Qt 6.8 and older at its left edge.
+    void prepareHost(QWidget *host) const override
+    {
+        host->windowHandle()->setProperty("_q_waylandPopupAnchor",
+                                          QVariant::fromValue(Qt::Edges(Qt::TopEdge | Qt::LeftEdge)));
+    }
 
     const char *popupRefusal() const override
     {

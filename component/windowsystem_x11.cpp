@@ -175,6 +175,15 @@ public:
         // Only valid before the first map: afterwards the window manager owns
         // the property and rewrites it at its next state change.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32, 2, states);
+        // A window manager takes the first type it knows. After the drop-down
+        // menu Qt lists a tool window's utility type, and KWin, which knows
+        // drop-down menus only as unmanaged windows, took the host for a
+        // utility window, which it minimizes whenever another application is
+        // activated. Normal instead: the host is transient for its form.
+        static const xcb_atom_t windowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
+        static const xcb_atom_t types[] = {internAtom(c, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+                                           internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, windowType, XCB_ATOM_ATOM, 32, 2, types);
         // Lets the server restore what the popup covered without repainting it.
         const uint32_t saveUnder = 1;
         xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);

@@ -2,7 +2,50 @@
 
 #include "VexPopupPanel.h"
 
+#include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QExtensionManager>
+#include <QtDesigner/private/qdesigner_propertysheet_p.h>
+
+namespace {
+
+// The property editor offers only what a form may store for the panel (and
+// the user's own dynamic properties): its colour and font follow its parent,
+// only Popup() shows it, and its size is its geometry within its minimum and
+// maximum. A list of what to offer, so that what a newer Qt adds to every
+// QWidget stays hidden too.
+class PanelPropertySheet : public QDesignerPropertySheet
+{
+public:
+    using QDesignerPropertySheet::QDesignerPropertySheet;
+
+    bool isVisible(int index) const override
+    {
+        static const QStringList offered = {
+            QStringLiteral("DrawBorder"),  QStringLiteral("objectName"),  QStringLiteral("geometry"),
+            QStringLiteral("minimumSize"), QStringLiteral("maximumSize"), QStringLiteral("cursor"),
+            QStringLiteral("toolTip"),     QStringLiteral("toolTipDuration"), QStringLiteral("statusTip"),
+            QStringLiteral("whatsThis"),
+        };
+        return (isDynamicProperty(index) || offered.contains(propertyName(index)))
+            && QDesignerPropertySheet::isVisible(index);
+    }
+};
+
+} // namespace
+
+void TVexPopupPanelPlugin::initialize(QDesignerFormEditorInterface *core)
+{
+    if (initialized)
+        return;
+    QDesignerPropertySheetFactory<TVexPopupPanel, PanelPropertySheet>::registerExtension(core->extensionManager());
+    initialized = true;
+}
+
+bool TVexPopupPanelPlugin::isInitialized() const
+{
+    return initialized;
+}
 
 QString TVexPopupPanelPlugin::name() const
 {

@@ -29,4 +29,9 @@ public:
     bool isContainer() const override;
     QString domXml() const override;
     QWidget *createWidget(QWidget *parent) override;
+    void initialize(QDesignerFormEditorInterface *core) override;
+    bool isInitialized() const override;
+
+private:
+    bool initialized = false;
 };

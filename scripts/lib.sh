@@ -9,18 +9,11 @@ x11_packages=(xvfb openbox xdotool x11-utils x11-xserver-utils wmctrl imagemagic
 wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols libxkbcommon-dev)
 
 # The Qt Designer plugin (CMake finds Qt's Designer module only with
-# libqt6opengl6-dev), the form editor's CMake target for the plugin's tests
-# (qt6-tools-private-dev), and Designer itself for the test that runs it.
+# libqt6opengl6-dev; its property sheet and the form editor's CMake target for
+# its tests are in qt6-tools-private-dev), and Designer itself for the test
+# that runs it.
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
-# scripts/xsession --wm mutter and scripts/waysession --compositor mutter:
-# GNOME's window manager and compositor on its own session bus; on Wayland
-# PipeWire for its screen casts, and what tests/wayland/mutter-input.py
-# drives it and reads their frames with.
-mutter_packages=(mutter dbus)
-x11_packages+=("${mutter_packages[@]}")
-wayland_packages+=("${mutter_packages[@]}" pipewire wireplumber libglib2.0-bin python3-gi gir1.2-gstreamer-1.0
-                   gstreamer1.0-pipewire gstreamer1.0-plugins-base)
 # Only for scripts/test: the reference from the public header, checked for
 # warnings, and abidiff for the library's ABI.
 test_packages=(doxygen abigail-tools)
@@ -30,11 +23,39 @@ test_packages+=(fonts-noto-core fonts-cantarell)
 # Python bindings that tests/a11y reads AT-SPI with.
 a11y_packages=(at-spi2-core dbus dbus-x11 orca python3-gi python3-pyatspi gir1.2-atspi-2.0)
 test_packages+=("${a11y_packages[@]}")
+# KWin as a second window manager for scripts/xsession and compositor for
+# scripts/waysession (dbus above gives it its session bus), with its Breeze
+# window decoration, and the protocol XML that tests/wayland's kwin-input is
+# built from.
+# The sessions drive KWin 5 (Debian 12); Plasma 6's KWin of later releases
+# is not driven yet, and the KWin tests are left out where it is missing, as
+# the Mutter ones are.
+kwin_packages=(kwin-x11 kwin-wayland kwin-style-breeze plasma-wayland-protocols)
+# scripts/xsession --wm mutter and scripts/waysession --compositor mutter:
+# GNOME's window manager and compositor on its own session bus; on Wayland
+# PipeWire for its screen casts, and what tests/wayland/mutter-input.py
+# drives it and reads their frames with.
+# Debian 12's Mutter 43 alone is driven (not yet Mutter 48 of later releases).
+mutter_packages=(mutter dbus pipewire wireplumber libglib2.0-bin python3-gi gir1.2-gstreamer-1.0
+                 gstreamer1.0-pipewire gstreamer1.0-plugins-base)
+[[ $(. /etc/os-release && echo "${VERSION_CODENAME-}") == bookworm ]] &&
+    test_packages+=("${kwin_packages[@]}" "${mutter_packages[@]}")
+
+# Everything scripts/test needs.
+suite_packages=("${build_packages[@]}" "${x11_packages[@]}" "${wayland_packages[@]}" "${test_packages[@]}")
+
+# Every name an installed package answers to: its own and those it provides
+# (newer releases ship libqt6opengl6-dev only as a name another package provides).
+installed_names() {
+    dpkg-query -W -f='${db:Status-Abbrev}|${Package}, ${Provides}\n' |
+        sed -n 's/^ii *|//p' | tr ',' '\n' | sed 's/ *(.*//; s/^ *//; s/:.*//'
+}
 
 need_packages() {
-    local missing=() p
+    local missing=() p installed
+    installed=$(installed_names | sort -u)
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+        grep -qxF "$p" <<<"$installed" || missing+=("$p")
     done
     ((${#missing[@]})) || return 0
     if [[ $(id -u) == 0 ]]; then
@@ -51,7 +72,7 @@ need_packages() {
 # build_tree_in DIR [CMAKE-ARGS...]
 build_tree_in() {
     local dir=$1; shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+        cmake --build "$dir" -j"$(nproc)"
 }
 build_tree() { build_tree_in "$root/build" "$@"; }

@@ -9,7 +9,10 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 lib=$(readlink -f "$build/component/libVexPopupPanel.so")
-record=$here/abi/libVexPopupPanel.so.2.abi.gz
+# What abidw records depends on the compiler and on libabigail as much as on
+# the ABI: one record per Debian release.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
+record=$here/abi/$release/libVexPopupPanel.so.2.abi.gz
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -23,10 +26,12 @@ abidw --no-corpus-path --type-id-style hash --headers-dir "$here/../component" \
       --header-file "$build/component/vexpopuppanel_export.h" --drop-private-types "$lib" >"$tmp/now.abi"
 
 if [[ ${2-} == --record ]]; then
+    mkdir -p "$(dirname "$record")"
     gzip -9n <"$tmp/now.abi" >"$record"
     echo "abi: recorded $(basename "$lib") in $record"
     exit 0
 fi
+[[ -e $record ]] || { echo "abi: nothing recorded for Debian $release: record it with $0 BUILD-DIR --record" >&2; exit 1; }
 gunzip <"$record" >"$tmp/recorded.abi"
 abidiff --suppressions "$tmp/ours" --no-added-syms "$tmp/recorded.abi" "$tmp/now.abi" >"$tmp/report" && exit 0
 cat "$tmp/report"

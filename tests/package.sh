@@ -31,7 +31,8 @@ if [[ -e $build/plugins/designer/libvexpopuppanelplugin.so ]]; then
 fi
 
 example=$src/examples/popup-at-mouse
-cmake -S "$example" -B "$tmp/example" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+# The installed header compiles without a warning, through CMake and pkg-config.
+cmake -S "$example" -B "$tmp/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
 grep -q "^VexPopupPanel_DIR:PATH=$prefix/" "$tmp/example/CMakeCache.txt" ||
     fail "the example found another VexPopupPanel"
 cmake --build "$tmp/example" >/dev/null

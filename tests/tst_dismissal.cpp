@@ -3,7 +3,7 @@
 // The window manager's close, a request too, needs a real one (tst_x11_dismiss).
 #include "fixture.h"
 
-#include <qpa/qwindowsysteminterface.h>
+#include "activation.h"
 
 enum class Action {
     FocusOtherWindow, // another window of this application becomes active
@@ -93,10 +93,10 @@ void tst_Dismissal::trigger()
         break;
     case Action::AppDeactivate:
     case Action::AppReactivate:
-        QWindowSystemInterface::handleWindowActivated(nullptr);
+        reportActivation(nullptr);
         QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
         if (action == Action::AppReactivate) {
-            QWindowSystemInterface::handleWindowActivated(host->windowHandle());
+            reportActivation(host->windowHandle());
             QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
         }
         break;
@@ -145,7 +145,7 @@ void tst_Dismissal::hidingItselfMakesNoSecondRequest()
     // A hidden host waiting for its deletion raises nothing.
     QVERIFY(host->close());
     QTest::keyClick(host, Qt::Key_Escape);
-    QWindowSystemInterface::handleWindowActivated(nullptr);
+    reportActivation(nullptr);
     QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
     QCOMPARE(calls, 1);
 }

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
-#include <qpa/qwindowsysteminterface.h>
+#include "activation.h"
 
 #include <optional>
 #include <random>
@@ -118,7 +118,7 @@ private:
         if (QGuiApplication::focusWindow() == focus)
             QWindowSystemInterface::handleApplicationStateChanged(state);
         else
-            QWindowSystemInterface::handleWindowActivated(focus);
+            reportActivation(focus);
     }
 
     void veto(QObject *Sender, bool &Accept)

@@ -1,4 +1,4 @@
-// The popup as a native Wayland client: a headless sway, real input from the
+// The popup as a native Wayland client: a headless compositor, real input from the
 // seat's virtual devices, what the compositor shows read back from its
 // screenshots and tree. VEX_WAYLAND_REPEAT repeats the refusal and
 // other-client cases.
@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace wltools;
 
@@ -44,6 +47,7 @@ struct Form : QWidget
 {
     QPushButton *show = new QPushButton(QStringLiteral("Show"), this);
     QPushButton *target = new QPushButton(QStringLiteral("Target"), this);
+    QLineEdit *field = new QLineEdit(this); // beside the button, above the popup
     TVexPopupPanel *panel = new TVexPopupPanel(this);
     QWidget *corner = colouredChild(panel, marker, QRect(0, 0, 24, 24));
     QLineEdit *edit = new QLineEdit(panel);
@@ -59,6 +63,7 @@ struct Form : QWidget
         resize(440, 120);
         show->setGeometry(10, 10, 100, 30);
         target->setGeometry(330, 60, 100, 30); // beside the popup
+        field->setGeometry(120, 10, 200, 24);
         panel->resize(300, 292);
         colouredChild(this, formMarker, QRect(0, 0, 8, 8));
         edit->setGeometry(30, 4, 200, 24);
@@ -76,6 +81,19 @@ struct Form : QWidget
 QRect markerRect() { return colourRect(marker); }
 
 int repeats() { return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT")); }
+
+// The other application, which tells on its output when the pointer enters
+// it and of every press it gets.
+struct OtherClient : QWidget
+{
+    static void tell(const char *what)
+    {
+        std::puts(what);
+        std::fflush(stdout);
+    }
+    void enterEvent(QEnterEvent *) override { tell("enter"); }
+    void mousePressEvent(QMouseEvent *) override { tell("press"); }
+};
 
 } // namespace
 
@@ -119,12 +137,15 @@ class tst_WaylandPopup : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void placedBelowTheButton();
     void keptOnTheOutputAtItsEdge();
     void awayFromTheFormItTouchesIt();
     void typingReachesAChild();
+    void keysBackOnTheFormAfterThePopup_data();
+    void keysBackOnTheFormAfterThePopup();
     void pressOnTheForm_data();
     void pressOnTheForm();
     void otherClientTakesItWithoutAsking_data();
@@ -160,14 +181,19 @@ void tst_WaylandPopup::initTestCase()
         return;
     }
     // Side by side, so that each can be clicked.
-    auto moveTo = [](const char *title, int x) {
-        return swaymsg({QStringLiteral("[title=\"%1\"]").arg(QLatin1String(title)), QStringLiteral("move"),
-                        QStringLiteral("position"), QString::number(x), QStringLiteral("100")})
-            .contains("true");
-    };
-    QTRY_VERIFY(moveTo("popup-form", 100));
-    QTRY_VERIFY(moveTo("other-client", 800));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("other-client"), {800, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
+    QTRY_COMPARE(toplevel(QStringLiteral("other-client")).topLeft(), QPoint(800, 100));
+    // Without a popup, the other application gets its clicks, and tells.
+    QByteArray told;
+    moveTo(toplevel(QStringLiteral("other-client")).center());
+    QTRY_VERIFY((told += other.readAllStandardOutput()).contains("enter"));
+    press();
+    release();
+    QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
+    click(centreOf(form->target));
+    QTRY_VERIFY(form->isActiveWindow());
 }
 
 void tst_WaylandPopup::init()
@@ -175,11 +201,28 @@ void tst_WaylandPopup::init()
     asked = 0;
     refuse = false;
     form->targetClicks = 0;
-    // A case that failed with its popup up leaves it to none of the others.
-    if (form->panel->rootPanel())
-        form->panel->hide();
     QTRY_VERIFY(home());
+    // A case may leave the panel another size.
     form->panel->resize(300, 292);
+    // KWin 5 gives the keyboard back to the form only at the next key after a
+    // popup that had it (keysBackOnTheFormAfterThePopup): once its late leave
+    // has come, a key that types nothing.
+    if (kwinVersion() == 5) {
+        QTest::qWait(300);
+        if (QGuiApplication::focusWindow() != form->windowHandle()) {
+            key(QStringLiteral("Shift_L"));
+            QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+        }
+    }
+}
+
+// A failed case may leave the popup up: the next one starts at home all the same.
+void tst_WaylandPopup::cleanup()
+{
+    if (QTest::currentTestFailed() && form && !home()) {
+        form->panel->hide();
+        QTRY_VERIFY(home());
+    }
 }
 
 void tst_WaylandPopup::cleanupTestCase()
@@ -275,6 +318,65 @@ void tst_WaylandPopup::typingReachesAChild()
     form->panel->hide();
 }
 
+void tst_WaylandPopup::keysBackOnTheFormAfterThePopup_data()
+{
+    QTest::addColumn<bool>("typedIntoThePopup");
+    QTest::addColumn<bool>("byPress");
+    QTest::newRow("the program hides it") << false << false;
+    QTest::newRow("the program hides it, after typing into it") << true << false;
+    QTest::newRow("a press on the field, after typing into the popup") << true << true;
+}
+
+// After the popup the form has the keyboard again: focusWindow() is the form,
+// and keys reach the widget that had the focus before.
+void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
+{
+    QFETCH(bool, typedIntoThePopup);
+    QFETCH(bool, byPress);
+    form->field->clear();
+    form->edit->clear();
+    QVERIFY(hover(centreOf(form->field), form->field));
+    press();
+    release();
+    QTRY_COMPARE(QApplication::focusWidget(), form->field);
+    type(QStringLiteral("a"));
+    QTRY_COMPARE(form->field->text(), QStringLiteral("a"));
+    // As a program does while the user types: a click on the button would
+    // move the focus to it.
+    QVERIFY(form->panel->Popup(form->show->mapToGlobal(QPoint(0, form->show->height()))));
+    QTRY_VERIFY(!markerRect().isEmpty());
+    if (typedIntoThePopup) {
+        QVERIFY(hover(centreOf(form->edit), form->edit));
+        press();
+        release();
+        QTRY_COMPARE(QApplication::focusWidget(), form->edit);
+        type(QStringLiteral("b"));
+        QTRY_COMPARE(form->edit->text(), QStringLiteral("b"));
+    }
+    if (byPress) {
+        moveTo(centreOf(form->field));
+        press();
+        release();
+    } else {
+        form->panel->hide();
+    }
+    QTRY_VERIFY(home());
+    QTRY_VERIFY(markerRect().isEmpty());
+    QTest::qWait(300); // the compositor's late keyboard leave comes within this
+    // KWin 5 moves the keyboard to a grabbing popup at the first key typed
+    // into it, and when the popup goes gives it to nobody until the next key.
+    if (typedIntoThePopup && kwinVersion() == 5)
+        QEXPECT_FAIL("", "KWin 5 gives the keyboard back only at the next key", Continue);
+    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    // That key reaches the widget that had the focus.
+    type(QStringLiteral("c"));
+    QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
+    // Qt's Wayland backend takes a keyboard enter for an activation one round trip later.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    QTRY_COMPARE(QApplication::focusWidget(), form->field);
+    QCOMPARE(form->edit->text(), typedIntoThePopup ? QStringLiteral("b") : QString());
+}
+
 void tst_WaylandPopup::pressOnTheForm_data()
 {
     QTest::addColumn<bool>("refusing");
@@ -329,13 +431,15 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         else if (onMutter()) // its own way to another window: the keys
             chord({QStringLiteral("Alt_L"), QStringLiteral("Tab")});
         else
-            swaymsg({QStringLiteral("[title=\"other-client\"]"), QStringLiteral("focus")});
+            QVERIFY(focusToplevel(QStringLiteral("other-client")));
         QTRY_VERIFY(home());
         QTRY_VERIFY(markerRect().isEmpty());
         QCOMPARE(asked, 0);
         // Back to the form for the next one.
         click(centreOf(form->target));
         QTRY_VERIFY(form->isActiveWindow());
+        // The compositor kept the click that ended the popup for itself.
+        QVERIFY(!other.readAllStandardOutput().contains("press"));
         // Qt asks the compositor to activate the focus window at every focus
         // change, one round trip later. Arriving after the next popup, such a
         // late activation moves sway's focus back, and sway 1.7 ends a popup
@@ -464,16 +568,18 @@ void tst_WaylandPopup::formClosedByTheCompositor()
         QSKIP("bare Mutter closes a window only on its close key, which the popup's grab takes");
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(showPopup());
-    swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("kill")});
+    QVERIFY(closeToplevel(QStringLiteral("popup-form")));
     QTRY_VERIFY(form->isHidden());
     QTRY_VERIFY(home());
     QTRY_VERIFY(markerRect().isEmpty());
     QCOMPARE(asked, 0);
     QApplication::setQuitOnLastWindowClosed(true);
     form->QWidget::show();
+    // Moved once it is up: sway centres a window as it maps it, undoing an
+    // earlier move (seen under the sanitizers, as the form came up slowly).
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     QTRY_VERIFY(!formRect().isNull());
-    QTRY_VERIFY(swaymsg({QStringLiteral("[title=\"popup-form\"]"), QStringLiteral("move"), QStringLiteral("position"),
-                         QStringLiteral("100"), QStringLiteral("100")}).contains("true"));
+    QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));
     QVERIFY(showPopup());
     form->panel->hide();
@@ -503,7 +609,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--other-client"))) {
-        QWidget other;
+        OtherClient other;
         other.setWindowTitle(QStringLiteral("other-client"));
         other.resize(200, 150);
         QPalette pal = other.palette();

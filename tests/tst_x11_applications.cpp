@@ -84,11 +84,11 @@ class tst_X11Applications : public QObject
         const QWidgetList all = QApplication::topLevelWidgets();
         return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->inherits("TRootVexPopUpPanel"); });
     }
-    bool active(QWidget *w) { return w->isActiveWindow() && activeWindow() == w->winId(); }
+    bool active(QWidget *w) { return w && w->isActiveWindow() && activeWindow() == w->winId(); }
     // Beside the button: the popup covers the form below it.
     void clickForm() { click(form->mapToGlobal(QPoint(200, 15))); }
-    TRootVexPopUpPanel *showA() { return popUpByClick(form->showA, form->a); }
-    TRootVexPopUpPanel *showB()
+    Host showA() { return popUpByClick(form->showA, form->a); }
+    Host showB()
     {
         click(centreOf(form->picker));
         return QTest::qWaitFor([&] { return form->b->rootPanel() && active(form->b->rootPanel()); })
@@ -183,15 +183,18 @@ void tst_X11Applications::dialogFromInsideKeepsThePopup_data()
 void tst_X11Applications::dialogFromInsideKeepsThePopup()
 {
     QFETCH(bool, onHost);
-    QPointer<TRootVexPopUpPanel> host = showA(); // a dismissal would delete it
+    Host host = showA();
     QVERIFY(host);
     QPushButton *opener = onHost ? form->dialogOnHost : form->dialogOnEdit;
     answerNextDialog();
     click(centreOf(opener));
     // The dialog came and went; the activation is back where it was.
     QTRY_VERIFY(host && active(host));
+    // Openbox hands the activation to the form once more, some 70 ms later
+    // (up to 0.4 s under the sanitizers with Qt 6.8), and the popup takes it
+    // back unasked: it may be doing so as the settling ends.
     settle();
-    QVERIFY(host && active(host));
+    QTRY_VERIFY(host && active(host));
     QCOMPARE(QApplication::focusWidget(), opener);
     QCOMPARE(asked, QStringList());
     QCOMPARE(form->a->rootPanel(), host);
@@ -210,7 +213,7 @@ void tst_X11Applications::refusalAroundAModalDialogEndsActive_data()
 void tst_X11Applications::refusalAroundAModalDialogEndsActive()
 {
     QFETCH(bool, fromHandler);
-    QPointer<TRootVexPopUpPanel> host = showA(); // a dismissal would delete it
+    Host host = showA();
     QVERIFY(host);
     click(centreOf(form->edit));
     QTRY_COMPARE(QApplication::focusWidget(), form->edit);
@@ -235,9 +238,9 @@ void tst_X11Applications::refusalAroundAModalDialogEndsActive()
 
 void tst_X11Applications::popupFromInsideAPopup()
 {
-    QPointer<TRootVexPopUpPanel> hostA = showA();
+    Host hostA = showA();
     QVERIFY(hostA);
-    TRootVexPopUpPanel *hostB = showB();
+    Host hostB = showB();
     QVERIFY(hostB);
     settle();
     QVERIFY(active(hostB));
@@ -269,9 +272,9 @@ void tst_X11Applications::popupFromInsideAPopup()
 void tst_X11Applications::outerRefusingKeepsTheInnerPopup()
 {
     refusing << QStringLiteral("A");
-    TRootVexPopUpPanel *hostA = showA();
+    Host hostA = showA();
     QVERIFY(hostA);
-    TRootVexPopUpPanel *hostB = showB();
+    Host hostB = showB();
     QVERIFY(hostB);
     settle();
     QVERIFY(active(hostB));
@@ -288,7 +291,7 @@ void tst_X11Applications::outerRefusingKeepsTheInnerPopup()
 void tst_X11Applications::formClosedTakesThePopupAway()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    TRootVexPopUpPanel *hostA = showA();
+    Host hostA = showA();
     QVERIFY(hostA);
     QVERIFY(showB());
     const WId idA = hostA->winId(), idB = form->b->rootPanel()->winId();
@@ -309,7 +312,7 @@ void tst_X11Applications::formClosedTakesThePopupAway()
 
 void tst_X11Applications::programHideFromAChild()
 {
-    QPointer<TRootVexPopUpPanel> host = showA();
+    Host host = showA();
     QVERIFY(host);
     const WId id = host->winId();
     click(centreOf(form->done));
@@ -324,7 +327,7 @@ void tst_X11Applications::programHideFromAChild()
 
 void tst_X11Applications::resizeWhilePoppedUp()
 {
-    TRootVexPopUpPanel *host = showA();
+    Host host = showA();
     QVERIFY(host);
     const QSize before = form->a->size();
     form->a->resize(before + QSize(40, 30));
@@ -335,7 +338,7 @@ void tst_X11Applications::resizeWhilePoppedUp()
 
 void tst_X11Applications::childWithItsOwnColourKeepsIt()
 {
-    TRootVexPopUpPanel *host = showA();
+    Host host = showA();
     QVERIFY(host);
     const QColor hostColour = host->palette().color(host->backgroundRole());
     QVERIFY(hostColour != QColor(Qt::red));

@@ -79,7 +79,7 @@ class tst_X11Belonging : public QObject
     QPushButton *inside = nullptr;
     int asked = 0;
 
-    TRootVexPopUpPanel *popUp()
+    Host popUp()
     {
         panel->SetOnBeforeHide([this](QObject *, bool &) { ++asked; });
         return popUpByClick(button, panel);
@@ -160,7 +160,7 @@ void tst_X11Belonging::styleSheetsReachThePopup()
         form->setStyleSheet(QStringLiteral("QWidget { background: %1 }").arg(colour.name()));
     else
         panel->setStyleSheet(QStringLiteral("TVexPopupPanel { background: %1 }").arg(colour.name()));
-    TRootVexPopUpPanel *host = popUp();
+    Host host = popUp();
     QVERIFY(host);
     const QRect r = geometry(host->winId());
     double share = 0;
@@ -233,7 +233,7 @@ void tst_X11Belonging::aboveAnotherApplicationsOnTopWindow()
 void tst_X11Belonging::rightToLeftAlignsRightEdges()
 {
     form->setLayoutDirection(Qt::RightToLeft);
-    TRootVexPopUpPanel *host = popUp();
+    Host host = popUp();
     QVERIFY(host);
     const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
     QCOMPARE(geometry(host->winId()).topRight(), anchor.bottomRight() + QPoint(0, 1));
@@ -260,7 +260,7 @@ void tst_X11Belonging::escapeWhenAskedFor()
     combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
     combo->setGeometry(20, 88, 100, 24);
     panel->SetEscapeCloses(escapeCloses);
-    TRootVexPopUpPanel *host = popUp();
+    Host host = popUp();
     QVERIFY(host);
     if (inComboList) {
         click(centreOf(combo));

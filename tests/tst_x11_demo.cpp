@@ -31,12 +31,13 @@ class tst_X11Demo : public QObject
     TVexPopupPanel *panel = nullptr;
     QPushButton *button = nullptr;
 
-    TRootVexPopUpPanel *clickShowMenu() { return popUpByClick(button, panel); }
+    Host clickShowMenu() { return popUpByClick(button, panel); }
 
-    void hide(TRootVexPopUpPanel *host)
+    void hide(const Host &host)
     {
         bool accept = true;
-        host->DoHide(accept);
+        if (host)
+            host->DoHide(accept);
         QTRY_VERIFY(!panel->rootPanel());
         QTRY_COMPARE(activeWindow(), form->winId());
     }
@@ -89,13 +90,13 @@ void tst_X11Demo::startsCentredWithItsClientSize()
 
 void tst_X11Demo::clickDropsPanelBelowButton()
 {
-    TRootVexPopUpPanel *host = clickShowMenu();
+    Host host = clickShowMenu();
     QVERIFY(host);
     const QPoint buttonBottomLeft = geometry(form->winId()).topLeft() + button->geometry().bottomLeft() + QPoint(0, 1);
     QTRY_COMPARE(geometry(host->winId()), QRect(buttonBottomLeft, laidOutSize(panel)));
-    // Not decorated by the window manager: nothing is put around it, and a
-    // window manager that states its frame's extents states none.
-    QCOMPARE(frameGeometry(host->winId()), geometry(host->winId()));
+    // Not decorated by the window manager: what it puts on the screen is the
+    // host alone, and a window manager that states its frame's extents states none.
+    QCOMPARE(geometry(frameOf(host->winId())), geometry(host->winId()));
     const QString extents = xprop(host->winId(), QStringLiteral("_NET_FRAME_EXTENTS"));
     if (extents.contains(QLatin1Char('=')))
         QCOMPARE(extents.section(QLatin1Char('='), 1).simplified(), QStringLiteral("0, 0, 0, 0"));
@@ -105,23 +106,28 @@ void tst_X11Demo::clickDropsPanelBelowButton()
 
 void tst_X11Demo::popupIsATransientWithoutTaskbarEntry()
 {
-    TRootVexPopUpPanel *host = clickShowMenu();
+    Host host = clickShowMenu();
     QVERIFY(host);
     QCOMPARE(windows(host->winId(), QStringLiteral("WM_TRANSIENT_FOR")), QList<WId>{form->winId()});
     QVERIFY(xprop(host->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
-    QVERIFY(xprop(host->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"))
-                .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")));
+    // A window manager that knows drop-down menus only as unmanaged windows
+    // takes it for a normal one, never a utility window, which KWin hides
+    // while another application is active.
+    const QString types = xprop(host->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
+    QVERIFY2(types.contains(QLatin1String("= _NET_WM_WINDOW_TYPE_DROPDOWN_MENU, _NET_WM_WINDOW_TYPE_NORMAL")),
+             qPrintable(types));
+    QVERIFY2(!types.contains(QLatin1String("UTILITY")), qPrintable(types));
     QVERIFY(!xprop(form->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("SKIP_TASKBAR")));
     hide(host);
 }
 
 void tst_X11Demo::popupStaysAboveMainWindow()
 {
-    TRootVexPopUpPanel *host = clickShowMenu();
+    Host host = clickShowMenu();
     QVERIFY(host);
     auto hostAboveForm = [&] {
         const QList<WId> stacking = windows(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
-        return stacking.indexOf(host->winId()) > stacking.indexOf(form->winId()) && stacking.contains(form->winId());
+        return host && stacking.indexOf(host->winId()) > stacking.indexOf(form->winId()) && stacking.contains(form->winId());
     };
     QTRY_VERIFY(hostAboveForm());
     // A raise of the main window keeps its transient above it.
@@ -133,7 +139,7 @@ void tst_X11Demo::popupStaysAboveMainWindow()
 
 void tst_X11Demo::screenshotShowsTheControls()
 {
-    TRootVexPopUpPanel *host = clickShowMenu();
+    Host host = clickShowMenu();
     QVERIFY(host);
     const QRect onScreen = geometry(host->winId());
     QImage shot;
@@ -168,7 +174,7 @@ void tst_X11Demo::screenshotShowsTheControls()
 // without being cut short with an ellipsis.
 void tst_X11Demo::calendarDayNamesFit()
 {
-    TRootVexPopUpPanel *host = clickShowMenu();
+    Host host = clickShowMenu();
     QVERIFY(host);
     auto *view = panel->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(view);
@@ -218,7 +224,7 @@ void tst_X11Demo::readsRightInEachFont()
     auto *fontPanel = fontForm.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     auto *fontButton = fontForm.findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(fontButton->width() >= fontButton->sizeHint().width());
-    TRootVexPopUpPanel *host = popUpByClick(fontButton, fontPanel);
+    Host host = popUpByClick(fontButton, fontPanel);
     QVERIFY(host);
     const QRect onScreen = geometry(host->winId());
     QCOMPARE(onScreen.size(), laidOutSize(fontPanel));

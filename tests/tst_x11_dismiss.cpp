@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,7 +28,7 @@ class tst_X11Dismiss : public QObject
     T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
-    TRootVexPopUpPanel *showMenu() { return popUpByClick(button, panel); }
+    Host showMenu() { return popUpByClick(button, panel); }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }
     // The popup covers the form below the button: click beside the button.
     void clickForm() { click(form->mapToGlobal(QPoint(form->width() - 10, button->geometry().center().y()))); }
@@ -45,6 +46,8 @@ private slots:
     void escapeOnlyOnTheHostItself();
     void altF4HidesAndPanelComesBack_data();
     void altF4HidesAndPanelComesBack();
+    void minimizedByTheWindowManager_data();
+    void minimizedByTheWindowManager();
     void buttonClickWhileShownPopsUpAgain();
     void manyShowsAndHidesKeepTheFullPopup();
 };
@@ -101,7 +104,7 @@ void tst_X11Dismiss::clickIntoMainFormHides()
 
 void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     auto *check = child<QCheckBox>("CheckBox1");
     const bool wasChecked = check->isChecked();
@@ -114,6 +117,7 @@ void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
     xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("x")});
     QTRY_COMPARE(edit->text(), QStringLiteral("Edit1x"));
     QCOMPARE(calls, 0);
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QCOMPARE(activeWindow(), host->winId());
     clickForm();
@@ -139,7 +143,7 @@ void tst_X11Dismiss::switchingToAnotherClientHides()
 
 void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     auto *edit = child<QLineEdit>("Edit1");
     click(centreOf(edit));
@@ -147,7 +151,7 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
     refuse = true;
     clickForm();
     QTRY_COMPARE(calls, 1);
-    QTRY_COMPARE(activeWindow(), host->winId());
+    QTRY_VERIFY(host && activeWindow() == host->winId());
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(panel->rootPanel(), host);
     xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("y")});
@@ -160,7 +164,7 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
 
 void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     refuse = true;
     click(geometry(otherWindow).center());
@@ -168,13 +172,14 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     QTRY_COMPARE(activeWindow(), otherWindow);
     QTest::qWait(300); // a refocus would come within this
     QCOMPARE(activeWindow(), otherWindow);
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QVERIFY(host->isVisible());
     QCOMPARE(calls, 1);
     // Coming back through the popup itself, then leaving it, hides it.
     refuse = false;
     click(centreOf(child("Button2")));
-    QTRY_COMPARE(activeWindow(), host->winId());
+    QTRY_VERIFY(host && activeWindow() == host->winId());
     clickForm();
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 2);
@@ -182,11 +187,12 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 
 void tst_X11Dismiss::escapeOnlyOnTheHostItself()
 {
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     QCOMPARE(QApplication::focusWidget(), panel);
     key(QStringLiteral("Escape"));
     QTest::qWait(300); // the key has no effect to wait for
+    QVERIFY(host);
     QCOMPARE(panel->rootPanel(), host);
     QCOMPARE(calls, 0);
     host->setFocus();
@@ -205,13 +211,13 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack_data()
     QTest::newRow("refused") << false << true;
 }
 
-// Whether the window manager closes the host on Alt+F4 (openbox) or takes
+// Whether the window manager closes the host on Alt+F4 (openbox, KWin) or takes
 // the key and offers no close for it (Mutter), it is asked once.
 void tst_X11Dismiss::altF4HidesAndPanelComesBack()
 {
     QFETCH(bool, inAChild);
     QFETCH(bool, refusing);
-    QPointer<TRootVexPopUpPanel> host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     if (inAChild) {
         click(centreOf(child("Edit1")));
@@ -232,7 +238,7 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack()
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
     QTRY_VERIFY(!host);
-    TRootVexPopUpPanel *again = showMenu();
+    Host again = showMenu();
     QVERIFY(again);
     QCOMPARE(panel->parentWidget(), again);
     QVERIFY(panel->isVisible());
@@ -240,9 +246,44 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack()
     QTRY_VERIFY(hidden());
 }
 
+void tst_X11Dismiss::minimizedByTheWindowManager_data()
+{
+    QTest::addColumn<bool>("otherActivated");
+    QTest::newRow("alone") << false;
+    QTest::newRow("and another application activated") << true;
+}
+
+// A popup that the window manager minimizes has left the screen: the panel
+// goes home unasked, and the activation stays where the window manager put it.
+void tst_X11Dismiss::minimizedByTheWindowManager()
+{
+    QFETCH(bool, otherActivated);
+    Host host = showMenu();
+    QVERIFY(host);
+    QStringList commands{QStringLiteral("windowminimize"), hex(host->winId())};
+    if (otherActivated)
+        commands << QStringLiteral("windowactivate") << hex(otherWindow);
+    xdotool(commands);
+    QTRY_VERIFY(hidden());
+    QTRY_VERIFY(!host);
+    QCOMPARE(calls, 0);
+    if (otherActivated) {
+        QTRY_COMPARE(activeWindow(), otherWindow);
+        QTest::qWait(300); // a refocus would come within this
+        QCOMPARE(activeWindow(), otherWindow);
+    }
+    // Back to the form, which openbox minimizes along with its transient.
+    xdotool({QStringLiteral("windowactivate"), hex(form->winId())});
+    QTRY_VERIFY(formActive() && !form->isMinimized());
+    QVERIFY(showMenu());
+    clickForm();
+    QTRY_VERIFY(hidden());
+    QCOMPARE(calls, 1);
+}
+
 void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
 {
-    QPointer<TRootVexPopUpPanel> first = showMenu();
+    Host first = showMenu();
     QVERIFY(first);
     click(centreOf(button));
     QTRY_VERIFY(panel->rootPanel() && panel->rootPanel() != first);
@@ -258,7 +299,7 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
     // The popup as the screen shows it, once that is all the host paints: a
     // compositing window manager puts it on the screen some frames after Qt
     // has it exposed, over a background that may be dark.
-    auto popupImage = [&](TRootVexPopUpPanel *host) {
+    auto popupImage = [&](const Host &host) {
         const QRect where = geometry(host->winId());
         const QImage painted = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage image;
@@ -273,7 +314,7 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
     QVERIFY(showMenu());
     clickForm();
     QTRY_VERIFY(hidden());
-    TRootVexPopUpPanel *host = showMenu();
+    Host host = showMenu();
     QVERIFY(host);
     const QImage reference = popupImage(host);
     QVERIFY(!reference.isNull());

@@ -63,7 +63,8 @@ int child(int argc, char **argv)
     std::printf("%s\n", QJsonDocument(shown).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     QFile in;
-    in.open(stdin, QIODevice::ReadOnly);
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
     in.readLine();
     return 0;
 }
@@ -206,7 +207,7 @@ void tst_X11Screens::demoKeptOnScreenInTheCorner()
     auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
     QTRY_VERIFY(P.contains(button->mapToGlobal(button->rect().bottomLeft())));
     panel->SetKeepOnScreen(true);
-    TRootVexPopUpPanel *host = popUpByClick(button, panel);
+    Host host = popUpByClick(button, panel);
     QVERIFY(host);
     const QRect shown = geometry(host->winId());
     QCOMPARE(shown.size(), panel->size());

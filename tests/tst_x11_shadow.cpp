@@ -19,6 +19,13 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
 {
     if (!onX11())
         QSKIP("needs a real X server with a compositor: run through scripts/xsession --compositor");
+    // Something to cast the shadow on: picom 12 on paints the bare root black.
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus);
+    backdrop.setPalette(QPalette(QColor(128, 128, 128)));
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -1,28 +1,39 @@
-// Real input and the compositor's view, for tests on a headless compositor
-// (scripts/waysession). Under sway the pointer moves and clicks through
-// swaymsg's seat commands and keys go through wtype, both reaching Qt as input
-// from the seat's virtual devices, and where windows are is read from sway's
-// tree, since a Qt top-level on Wayland does not know its own position. Under
-// Mutter all of it goes through its remote-desktop session, held by
-// tests/wayland/mutter-input.py, and windows are found on its screenshots.
+// Real input and the compositor's view, for tests on a private headless
+// compositor (scripts/waysession): sway, KWin or Mutter. Pointer and keys
+// reach Qt as input from the seat's devices: on sway through swaymsg's seat
+// commands and wtype, on KWin through its fake input (kwin-input), on Mutter
+// through its remote-desktop session, held by tests/wayland/mutter-input.py.
+// Where windows are is the compositor's to say, since a Qt top-level on
+// Wayland does not know its own position: sway's tree, or a KWin script;
+// Mutter has no such thing to ask, so there windows are found on its
+// screenshots.
 #pragma once
 
-#include <QDir>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+#include <unistd.h>
 
 namespace wltools {
 
+inline bool onKWin() { return qgetenv("VEX_COMPOSITOR") == "kwin"; }
 inline bool onMutter() { return qgetenv("VEX_COMPOSITOR") == "mutter"; }
 
 inline QByteArray run(const QString &program, const QStringList &args)
@@ -34,115 +45,23 @@ inline QByteArray run(const QString &program, const QStringList &args)
     return p.readAllStandardOutput();
 }
 
-inline QByteArray swaymsg(const QStringList &args) { return run(QStringLiteral("swaymsg"), args); }
+// --- sway -------------------------------------------------------------------
 
-//! One call of mutter-input.py's service, returning once Mutter has the event.
-inline void mutterInput(const QString &method, const QStringList &args)
-{
-    run(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                                             QStringLiteral("--dest"), QStringLiteral("org.vex.TestInput"),
-                                             QStringLiteral("--object-path"), QStringLiteral("/org/vex/TestInput"),
-                                             QStringLiteral("--method"), QStringLiteral("org.vex.TestInput.") + method}
-                                     + args);
-}
+inline QByteArray swaymsg(const QStringList &args) { return run(QStringLiteral("swaymsg"), args); }
 
 inline void seatCursor(const QStringList &args)
 {
     swaymsg(QStringList{QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor")} + args);
 }
 
-//! Moves the pointer to \a global, in the compositor's layout coordinates.
-inline void moveTo(QPoint global)
+inline bool swayOnTitle(const QString &title, const QStringList &command)
 {
-    if (onMutter())
-        return mutterInput(QStringLiteral("Move"), {QString::number(global.x()), QString::number(global.y())});
-    seatCursor({QStringLiteral("set"), QString::number(global.x()), QString::number(global.y())});
+    return swaymsg(QStringList{QStringLiteral("[title=\"%1\"]").arg(title)} + command).contains("true");
 }
 
-//! Moves the pointer to \a global and waits until Qt has it over \a widget.
-//! Sway's tree shows a newly mapped window at once, but sway puts it on the
-//! output only once the client has committed to its first configure: a click
-//! before that lands on what was there before, and is lost.
-inline bool hover(QPoint global, QWidget *widget)
-{
-    moveTo(global);
-    return QTest::qWaitFor([widget] { return widget->underMouse(); });
-}
-
-inline void button(int button, bool pressed)
-{
-    if (onMutter())
-        return mutterInput(QStringLiteral("Button"), {QString::number(button), pressed ? QStringLiteral("true") : QStringLiteral("false")});
-    seatCursor({pressed ? QStringLiteral("press") : QStringLiteral("release"), QStringLiteral("button%1").arg(button)});
-}
-inline void press(int b = 1) { button(b, true); }
-inline void release(int b = 1) { button(b, false); }
-
-inline void click(QPoint global, int button = 1)
-{
-    moveTo(global);
-    press(button);
-    release(button);
-}
-
-inline void type(const QString &text)
-{
-    if (onMutter())
-        return mutterInput(QStringLiteral("Type"), {text});
-    run(QStringLiteral("wtype"), {text});
-}
-
-//! Presses and releases the key of an XKB keysym name: Escape, Return, Down...
-inline void key(const QString &name)
-{
-    if (!onMutter())
-        return (void)run(QStringLiteral("wtype"), {QStringLiteral("-k"), name});
-    mutterInput(QStringLiteral("Key"), {name, QStringLiteral("true")});
-    mutterInput(QStringLiteral("Key"), {name, QStringLiteral("false")});
-}
-
-//! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
-inline void chord(const QStringList &names)
-{
-    QStringList args;
-    for (const QString &name : names)
-        onMutter() ? mutterInput(QStringLiteral("Key"), {name, QStringLiteral("true")}) : void(args << QStringLiteral("-P") << name);
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-        onMutter() ? mutterInput(QStringLiteral("Key"), {*it, QStringLiteral("false")}) : void(args << QStringLiteral("-p") << *it);
-    if (!onMutter())
-        run(QStringLiteral("wtype"), args);
-}
-
-//! The whole output as the compositor shows it; one pixel per layout unit at scale 1.
-inline QImage screenshot()
-{
-    if (!onMutter())
-        return QImage::fromData(run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
-    static const QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("screen.ppm"));
-    mutterInput(QStringLiteral("Screenshot"), {file});
-    return QImage(file);
-}
-
-//! The bounding box of a colour on the screen; null where it shows nowhere.
-inline QRect colourRect(const QColor &colour)
-{
-    const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
-    const QRgb wanted = colour.rgb();
-    QRect found;
-    for (int y = 0; y < shot.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (line[x] == wanted)
-                found |= QRect(x, y, 1, 1);
-    }
-    return found;
-}
-
-//! Where sway has the content of the first top-level whose app_id or title is
-//! \a name, in layout coordinates; null if there is none. xdg popups are not
-//! in sway's tree.
-inline QRect toplevel(const QString &name)
+// Where sway has the content of the first top-level whose app_id or title is
+// name. xdg popups are not in sway's tree.
+inline QRect swayToplevel(const QString &name)
 {
     const auto rect = [](const QJsonValue &r) {
         return QRect(r[QLatin1String("x")].toInt(), r[QLatin1String("y")].toInt(), r[QLatin1String("width")].toInt(),
@@ -165,6 +84,315 @@ inline QRect toplevel(const QString &name)
         return QRect();
     };
     return find(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object());
+}
+
+// --- KWin -------------------------------------------------------------------
+
+inline void kwinInput(const QStringList &commands) { run(QString::fromLocal8Bit(qgetenv("VEX_KWIN_INPUT")), commands); }
+
+inline QDBusMessage kwinCall(const QString &path, const QString &interface, const QString &method,
+                             const QVariantList &args = {}, bool quiet = false)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path, interface, method);
+    call.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ErrorMessage && !quiet)
+        qWarning() << "KWin" << path << method << "failed:" << reply.errorMessage();
+    return reply;
+}
+
+//! KWin's major version: 5, 6...; 0 when not on KWin.
+inline int kwinVersion()
+{
+    static const int version = [] {
+        if (!onKWin())
+            return 0;
+        const QString info = kwinCall(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+                                      QStringLiteral("supportInformation")).arguments().value(0).toString();
+        return QRegularExpression(QStringLiteral("KWin version: (\\d+)")).match(info).captured(1).toInt();
+    }();
+    return version;
+}
+
+// Where a KWin script sends its answer: done(value) in the script calls us
+// back over the session bus.
+class ScriptAnswer : public QDBusVirtualObject
+{
+public:
+    std::optional<QByteArray> json;
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        json = message.arguments().value(0).toString().toUtf8();
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+//! Runs \a body as a KWin script, with `windows` the list of KWin's windows,
+//! `byName(name)` the first whose caption or resource class is name,
+//! `content(window)` the rectangle of its content, and `done(value)` to
+//! answer; returns the value, null if none came.
+inline QJsonValue kwinScript(const QString &body)
+{
+    static ScriptAnswer answer;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    static const bool registered = bus.registerVirtualObject(QStringLiteral("/wltools"), &answer);
+    if (!registered)
+        return {};
+    static int count = 0;
+    const QString plugin = QStringLiteral("wltools%1").arg(++count);
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    // KWin 5 calls its windows clients.
+    file.write(QStringLiteral(R"(
+        function done(value) {
+            callDBus("%1", "/wltools", "org.vex.wltools", "done", JSON.stringify({value: value}));
+        }
+        var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+        // The content's rectangle, inside the decoration: KWin 5 knows it as the buffer's.
+        function content(w) { return w.clientGeometry || w.bufferGeometry; }
+        function byName(name) {
+            for (var i = 0; i < windows.length; ++i)
+                if (windows[i].caption == name || windows[i].resourceClass == name)
+                    return windows[i];
+            return null;
+        }
+        %2
+    )").arg(bus.baseService(), body).toUtf8());
+    file.close();
+    answer.json.reset();
+    const QString scripting = QStringLiteral("/Scripting");
+    const QString interface = QStringLiteral("org.kde.kwin.Scripting");
+    const int id = kwinCall(scripting, interface, QStringLiteral("loadScript"), {file.fileName(), plugin})
+                       .arguments().value(0, -1).toInt();
+    // KWin 5.27 has the script at /<id>, KWin 6 at /Scripting/Script<id>.
+    const QString script = QStringLiteral("org.kde.kwin.Script");
+    if (kwinCall(QStringLiteral("/Scripting/Script%1").arg(id), script, QStringLiteral("run"), {}, true).type()
+        == QDBusMessage::ErrorMessage)
+        kwinCall(QStringLiteral("/%1").arg(id), script, QStringLiteral("run"));
+    (void)QTest::qWaitFor([] { return answer.json.has_value(); }, 5000);
+    kwinCall(scripting, interface, QStringLiteral("unloadScript"), {plugin});
+    return answer.json ? QJsonDocument::fromJson(*answer.json)[QLatin1String("value")] : QJsonValue();
+}
+
+// The whole workspace through KWin's screenshot interface, whose pixels come
+// through a pipe.
+inline QImage kwinScreenshot()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const QVariantMap options{{QStringLiteral("native-resolution"), true}};
+    const QDBusMessage reply =
+        kwinCall(QStringLiteral("/org/kde/KWin/ScreenShot2"), QStringLiteral("org.kde.KWin.ScreenShot2"),
+                 QStringLiteral("CaptureWorkspace"), {options, QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]))});
+    close(fds[1]);
+    QByteArray data;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        data.append(buffer, n);
+    close(fds[0]);
+    const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    const int width = info.value(QStringLiteral("width")).toInt(), height = info.value(QStringLiteral("height")).toInt();
+    const int stride = info.value(QStringLiteral("stride")).toInt();
+    if (reply.type() == QDBusMessage::ErrorMessage || data.size() < qsizetype(stride) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(data.constData()), width, height, stride,
+                  QImage::Format(info.value(QStringLiteral("format")).toInt()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+inline QRect kwinToplevel(const QString &name)
+{
+    const QJsonArray r = kwinScript(QStringLiteral(R"(
+        var w = byName("%1"), g = w && content(w);
+        done(g ? [g.x, g.y, g.width, g.height] : null);
+    )").arg(name)).toArray();
+    return r.size() == 4 ? QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()) : QRect();
+}
+
+// --- Mutter -----------------------------------------------------------------
+
+//! One call of mutter-input.py's service, returning once Mutter has the event.
+inline void mutterInput(const QString &method, const QStringList &args)
+{
+    run(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                             QStringLiteral("--dest"), QStringLiteral("org.vex.TestInput"),
+                                             QStringLiteral("--object-path"), QStringLiteral("/org/vex/TestInput"),
+                                             QStringLiteral("--method"), QStringLiteral("org.vex.TestInput.") + method}
+                                     + args);
+}
+
+inline QImage mutterScreenshot()
+{
+    static const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("screen.ppm"));
+    mutterInput(QStringLiteral("Screenshot"), {file});
+    return QImage(file);
+}
+
+inline void mutterKey(const QString &name, bool pressed)
+{
+    mutterInput(QStringLiteral("Key"), {name, pressed ? QStringLiteral("true") : QStringLiteral("false")});
+}
+
+// --- any of them --------------------------------------------------------------
+
+//! Moves the pointer to \a global, in the compositor's layout coordinates.
+inline void moveTo(QPoint global)
+{
+    if (onKWin())
+        kwinInput({QStringLiteral("move"), QString::number(global.x()), QString::number(global.y())});
+    else if (onMutter())
+        mutterInput(QStringLiteral("Move"), {QString::number(global.x()), QString::number(global.y())});
+    else
+        seatCursor({QStringLiteral("set"), QString::number(global.x()), QString::number(global.y())});
+}
+
+//! Moves the pointer to \a global and waits until Qt has it over \a widget.
+//! A compositor may list a newly mapped window at once, but put it on the
+//! output only once the client has committed to its first configure: a
+//! click before that lands on what was there before, and is lost.
+inline bool hover(QPoint global, QWidget *widget)
+{
+    moveTo(global);
+    return QTest::qWaitFor([widget] { return widget->underMouse(); });
+}
+
+inline void button(const char *state, int button)
+{
+    if (onKWin())
+        kwinInput({QLatin1String(state), QString::number(button)});
+    else if (onMutter())
+        mutterInput(QStringLiteral("Button"),
+                    {QString::number(button), qstrcmp(state, "press") ? QStringLiteral("false") : QStringLiteral("true")});
+    else
+        seatCursor({QLatin1String(state), QStringLiteral("button%1").arg(button)});
+}
+
+inline void press(int n = 1) { button("press", n); }
+inline void release(int n = 1) { button("release", n); }
+
+inline void click(QPoint global, int button = 1)
+{
+    moveTo(global);
+    press(button);
+    release(button);
+}
+
+inline void type(const QString &text)
+{
+    if (onKWin())
+        kwinInput({QStringLiteral("type"), text});
+    else if (onMutter())
+        mutterInput(QStringLiteral("Type"), {text});
+    else
+        run(QStringLiteral("wtype"), {text});
+}
+
+//! Presses and releases the key of an XKB keysym name: Escape, Return, Down...
+inline void key(const QString &name)
+{
+    if (onKWin())
+        kwinInput({QStringLiteral("key"), name});
+    else if (onMutter()) {
+        mutterKey(name, true);
+        mutterKey(name, false);
+    } else
+        run(QStringLiteral("wtype"), {QStringLiteral("-k"), name});
+}
+
+//! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
+//! On sway and Mutter; kwin-input presses and releases a key at once.
+inline void chord(const QStringList &names)
+{
+    QStringList args;
+    for (const QString &name : names)
+        onMutter() ? mutterKey(name, true) : void(args << QStringLiteral("-P") << name);
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        onMutter() ? mutterKey(*it, false) : void(args << QStringLiteral("-p") << *it);
+    if (!onMutter())
+        run(QStringLiteral("wtype"), args);
+}
+
+//! The whole output as the compositor shows it; one pixel per layout unit at scale 1.
+inline QImage screenshot()
+{
+    if (onKWin())
+        return kwinScreenshot();
+    if (onMutter())
+        return mutterScreenshot();
+    return QImage::fromData(run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
+}
+
+//! The bounding box of a colour on the screen; null where it shows nowhere.
+inline QRect colourRect(const QColor &colour)
+{
+    const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
+    QRect found;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (line[x] == wanted)
+                found |= QRect(x, y, 1, 1);
+    }
+    return found;
+}
+
+// Mutter cannot be asked where a window is or be told to move, focus or
+// close one: these are for sway and KWin.
+
+//! Where the compositor has the content of the first top-level whose app_id
+//! (resource class) or title is \a name, in layout coordinates; null if there
+//! is none. Popups are not top-levels.
+inline QRect toplevel(const QString &name) { return onKWin() ? kwinToplevel(name) : swayToplevel(name); }
+
+//! Moves the top-level titled \a title so that its content's top-left corner
+//! is at \a at; whether there was one.
+inline bool placeToplevel(const QString &title, QPoint at)
+{
+    if (!onKWin())
+        return swayOnTitle(title, {QStringLiteral("move"), QStringLiteral("position"), QString::number(at.x()),
+                                   QString::number(at.y())});
+    return kwinScript(QStringLiteral(R"(
+        var w = byName("%1");
+        if (w) {
+            var f = w.frameGeometry, c = content(w);
+            w.frameGeometry = {x: %2 - (c.x - f.x), y: %3 - (c.y - f.y), width: f.width, height: f.height};
+        }
+        done(!!w);
+    )").arg(title).arg(at.x()).arg(at.y())).toBool();
+}
+
+//! The compositor activates the top-level titled \a title, as a task bar would.
+inline bool focusToplevel(const QString &title)
+{
+    if (!onKWin())
+        return swayOnTitle(title, {QStringLiteral("focus")});
+    return kwinScript(QStringLiteral(R"(
+        var w = byName("%1");
+        if (w && "activeWindow" in workspace)
+            workspace.activeWindow = w;
+        else if (w)
+            workspace.activeClient = w;
+        done(!!w);
+    )").arg(title)).toBool();
+}
+
+//! The compositor closes the top-level titled \a title, as its close button would.
+inline bool closeToplevel(const QString &title)
+{
+    if (!onKWin())
+        return swayOnTitle(title, {QStringLiteral("kill")});
+    return kwinScript(QStringLiteral(R"(
+        var w = byName("%1");
+        if (w)
+            w.closeWindow();
+        done(!!w);
+    )").arg(title)).toBool();
 }
 
 inline bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }

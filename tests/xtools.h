@@ -66,20 +66,6 @@ inline QRect geometry(WId id)
     return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
 }
 
-//! Where the window manager's frame around the window is: the geometry of the
-//! root's child holding it, the window itself when nothing was put around it.
-inline QRect frameGeometry(WId id)
-{
-    const QRegularExpression parentLine(QStringLiteral("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?"));
-    for (int depth = 0; depth < 8; ++depth) {
-        const auto parent = parentLine.match(run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), hex(id)}));
-        if (!parent.hasMatch() || !parent.captured(2).isEmpty())
-            break;
-        id = parent.captured(1).toULongLong(nullptr, 16);
-    }
-    return geometry(id);
-}
-
 //! The screen as it is shown, through the X server (and the compositor, if any).
 inline QImage screenshot()
 {
@@ -96,18 +82,35 @@ inline double shareOf(const QImage &shot, const QRect &r, QColor colour)
     return double(same) / (r.width() * r.height());
 }
 
+//! A host window is released by any dismissal: a test never holds it raw.
+using Host = QPointer<TRootVexPopUpPanel>;
+
 //! Clicks \a button and waits until \a panel's popup is shown, exposed and
 //! active for Qt and for the window manager alike; null if it never is.
-inline TRootVexPopUpPanel *popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
+inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
 {
     click(button->mapToGlobal(button->rect().center()));
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
-    // Dismissed while waiting, the host is gone.
-    QPointer<TRootVexPopUpPanel> host = panel->rootPanel();
+    const Host host = panel->rootPanel();
     return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); })
-               ? host.data()
+               ? host
                : nullptr;
+}
+
+//! The window that \a id is shown in: the window manager's frame around it, or
+//! itself if it has none.
+inline WId frameOf(WId id)
+{
+    const QRegularExpression parent(QStringLiteral("Parent window id: (0x[0-9a-f]+)"));
+    const QRegularExpression root(QStringLiteral("Root window id: (0x[0-9a-f]+)"));
+    for (;;) {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), hex(id)});
+        const QString up = parent.match(tree).captured(1);
+        if (up.isEmpty() || up == root.match(tree).captured(1))
+            return id;
+        id = up.toULongLong(nullptr, 16);
+    }
 }
 
 inline bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }

@@ -6,7 +6,8 @@
                        printing READY first, once listening; runs until SIGTERM.
   atspi.py tree APP    APP's accessible tree, two spaces of indent a level:
                          <role> '<name>' [<states>] (<x>,<y> <width>x<height>)   (screen pixels)
-Roles are AT-SPI's role names with '_' for ' '; states are the few below.
+Roles are AT-SPI's role names with '_' for ' ' (a push button is push_button,
+as AT-SPI named it before 2.56); states are the few below.
 """
 import signal
 import sys
@@ -17,6 +18,8 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 EVENTS = ['focus:', 'object:state-changed:focused', 'object:state-changed:showing',
           'window:activate', 'window:deactivate']
+# AT-SPI 2.56 renamed the role of a push button "button".
+ROLES = {Atspi.Role.PUSH_BUTTON: 'push_button'}
 STATES = [(Atspi.StateType.SHOWING, 'showing'), (Atspi.StateType.FOCUSED, 'focused'),
           (Atspi.StateType.ACTIVE, 'active'), (Atspi.StateType.FOCUSABLE, 'focusable')]
 
@@ -24,7 +27,7 @@ STATES = [(Atspi.StateType.SHOWING, 'showing'), (Atspi.StateType.FOCUSED, 'focus
 def describe(obj):
     # The object may be gone by the time we ask: say so rather than fail.
     try:
-        role = obj.get_role_name().replace(' ', '_')
+        role = ROLES.get(obj.get_role()) or obj.get_role_name().replace(' ', '_')
         name = obj.get_name().replace('\n', '\\n')  # one line per object
         states = obj.get_state_set()
     except (GLib.Error, AttributeError) as e:

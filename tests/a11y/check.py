@@ -9,7 +9,7 @@ PANEL = 'Меню'
 BUTTON = 'Показать меню'
 NODE = re.compile(r"^( *)(\S+) '(.*)' \[([^\]]*)\] \((-?\d+),(-?\d+) (-?\d+)x(-?\d+)\)$")
 EVENT = re.compile(r"^(\S+) d1=(-?\d+) (\S+) '(.*?)' \[([^\]]*)\] parent=")
-SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*)'\{")
+SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*)' ?\{")  # Orca 48 put a space before the {
 
 out, orcalog = sys.argv[1:]
 marks = {m: (int(e), int(o)) for m, e, o in (line.split() for line in open(out + '/marks'))}

@@ -37,8 +37,11 @@ windows() { (($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) $
 fail() { echo "run-demo: $*" >&2; exit 1; }
 # Orca, taking a mouse press, silently adopts the window under the pointer as
 # the active one: had it taken the press only once the popup was up, it would
-# not announce the popup. So a click released only once Orca has the press.
-presses() { grep -cF '^^^^^ PROCESS OBJECT EVENT mouse:button:1p' "$orcalog" || true; }
+# not announce the popup. So a click released only once Orca has the press
+# (the end of its handling is logged one way up to Orca 48, another in 51).
+presses() {
+    grep -cE '^\^{5} (PROCESS OBJECT EVENT mouse:button:1p|FINISHED .*OBJECT EVENT MOUSE:BUTTON:1P) ' "$orcalog" || true
+}
 more_presses() { (($(presses) > $1)); }
 click() {
     local before; before=$(presses)
@@ -53,8 +56,9 @@ trap 'kill $watcher ${pid-} 2>/dev/null || true' EXIT
 wait_until 10 grep -q READY "$out/events.log" || fail "the AT-SPI watcher did not start"
 "$demo" 2>"$out/demo.err" & pid=$!
 form=$(timeout 15 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window Form1"
-# Orca has taken the program in once it has announced the focused button.
-wait_until 15 grep -q "SPEECH OUTPUT: 'Показать меню push button" "$orcalog" ||
+# Orca has taken the program in once it has announced the focused button
+# ("push button" up to Orca 43, "button" from Orca 48).
+wait_until 15 grep -qE "SPEECH OUTPUT: 'Показать меню (push )?button" "$orcalog" ||
     fail "Orca never announced the focused button; see $out/events.log and $orcalog"
 settle
 /usr/bin/python3 "$here/atspi.py" tree "$app" >"$out/tree-form.txt"

@@ -43,7 +43,8 @@ xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active" & spy=$!
 wait_for 10 test -s "$work/active"
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
 refused() { awk '{print $NF}' "$work/active" | tr '\n' ' ' | grep -q " $form .*$popup $"; }
-wait_for 10 refused || fail "the ticked popup did not take the activation back"
+wait_for 10 refused ||
+    fail "the ticked popup did not take the activation back (form $form, popup $popup, active in turn: $(awk '{print $NF}' "$work/active" | tr '\n' ' '))"
 viewable() { [[ $(xwininfo -id "$popup" 2>/dev/null) == *IsViewable* ]]; } # not a pipe: see package.sh
 viewable || fail "the ticked popup went away"
 

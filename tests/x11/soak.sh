@@ -85,6 +85,7 @@ popup_shot "$work/last.png"
 # Small differences are state the random input left behind (focus, ticks);
 # a missing control differs by thousands of pixels.
 diff=$(compare -metric AE "$work/first.png" "$work/last.png" null: 2>&1 || true)
+diff=${diff%% *} # ImageMagick 7.1.2 goes on with the fraction: "15 (0.9375)"
 ((diff <= 1000)) || { cp "$work/last.png" soak-last.png; cp "$work/first.png" soak-first.png; fail "the popup looks different: $diff pixels"; }
 hide_popup || fail "the last popup did not hide"
 rss_after=$(rss_kib)

@@ -1,0 +1,28 @@
+# Shared by scripts/xsession and scripts/waysession: what KWin needs to run
+# headless beside other sessions. Sourced; uses the caller's pids and wait_for.
+
+# kwin_environment DIR: a private HOME and XDG folders (KWin writes its
+# kwinrc and kglobalshortcutsrc there) and a private session bus, which KWin
+# answers on and the command shares.
+kwin_environment() {
+    local dir=$1
+    export HOME=$dir/home XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_CACHE_HOME=$dir/cache
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    # Not a Plasma session: KWin and Qt would look for Plasma's own services.
+    unset KDE_FULL_SESSION XDG_CURRENT_DESKTOP KDE_SESSION_VERSION
+    dbus-daemon --session --nofork --nosyslog --address="unix:path=$dir/bus" >"$dir/dbus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus
+    wait_for "the session bus did not start" test -S "$dir/bus"
+}
+
+# kwin_call METHOD-PATH INTERFACE.METHOD [ARGS...]: a D-Bus call to KWin.
+kwin_call() {
+    local path=$1 method=$2; shift 2
+    dbus-send --session --print-reply --dest=org.kde.KWin "$path" "$method" "$@"
+}
+
+kwin_compositing() {
+    kwin_call /Compositor org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Compositing string:active 2>/dev/null |
+        grep -q 'boolean true'
+}
