@@ -260,6 +260,9 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
     QFETCH(bool, otherActivated);
     Host host = showMenu();
     QVERIFY(host);
+    // Mutter offers no minimize for a window typed as a menu, and leaves it be.
+    if (!xprop(host->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")))
+        QSKIP("the window manager offers no minimize for the popup");
     QStringList commands{QStringLiteral("windowminimize"), hex(host->winId())};
     if (otherActivated)
         commands << QStringLiteral("windowactivate") << hex(otherWindow);
