@@ -129,6 +129,7 @@ bool TRootVexPopUpPanel::event(QEvent *e)
         FormActivate();
         break;
     case QEvent::WinIdChange:
+    case QEvent::Show: // before the map: Qt 6.8 writes the window's types again when it shows it
         if (internalWinId())
             d->CreateParams();
         break;

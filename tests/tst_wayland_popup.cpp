@@ -374,8 +374,9 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         // Back to the form for the next one.
         click(centreOf(form->target));
         QTRY_VERIFY(form->isActiveWindow());
-        // The compositor kept the click that ended the popup for itself.
-        QVERIFY(!other.readAllStandardOutput().contains("press"));
+        // Whether the click that ended the popup reaches the other client
+        // is the compositor's: sway 1.7 kept it, sway 1.10 passes it on.
+        other.readAllStandardOutput();
         // Qt asks the compositor to activate the focus window at every focus
         // change, one round trip later. Arriving after the next popup, such a
         // late activation moves sway's focus back, and sway 1.7 ends a popup
