@@ -305,7 +305,8 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     // into it, and when the popup goes gives it to nobody until the next key.
     if (typedIntoThePopup && kwinVersion() == 5)
         QEXPECT_FAIL("", "KWin 5 gives the keyboard back only at the next key", Continue);
-    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    // sway 1.12 gives it back later than sway 1.7 does.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
     // That key reaches the widget that had the focus.
     type(QStringLiteral("c"));
     QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
