@@ -30,7 +30,10 @@ test_packages+=("${a11y_packages[@]}")
 # The sessions drive KWin 5 (Debian 12); Plasma 6's KWin of later releases
 # is not driven yet, and the KWin tests are left out where it is missing.
 kwin_packages=(kwin-x11 kwin-wayland kwin-style-breeze plasma-wayland-protocols)
-[[ $(. /etc/os-release && echo "${VERSION_CODENAME-}") == bookworm ]] && test_packages+=("${kwin_packages[@]}")
+# suite_release: the release the packages are for (scripts/debian sets it
+# for a chroot's), this machine's by default.
+: "${suite_release:=$(. /etc/os-release && echo "${VERSION_CODENAME-}")}"
+[[ $suite_release == bookworm ]] && test_packages+=("${kwin_packages[@]}")
 
 # Everything scripts/test needs.
 suite_packages=("${build_packages[@]}" "${x11_packages[@]}" "${wayland_packages[@]}" "${test_packages[@]}")

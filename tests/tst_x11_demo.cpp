@@ -143,12 +143,19 @@ void tst_X11Demo::screenshotShowsTheControls()
     };
     QTRY_VERIFY(labelHasText());
     QVERIFY(host);
-    // The frame on all four edges, the window colour inside.
+    // The frame on all four edges, the window colour inside, once a
+    // compositor that fades windows in (KWin) is done.
     const QColor frame = host->palette().color(QPalette::WindowText);
+    const QColor base = host->palette().color(QPalette::Base);
     const int w = onScreen.width(), h = onScreen.height();
-    for (QPoint p : {QPoint(0, h / 3), QPoint(w / 2, 0), QPoint(w - 1, h / 3), QPoint(w / 2, h - 1)})
-        QCOMPARE(shot.pixelColor(onScreen.topLeft() + p), frame);
-    QCOMPARE(shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)), host->palette().color(QPalette::Base));
+    auto framed = [&] {
+        shot = screenshot();
+        for (QPoint p : {QPoint(0, h / 3), QPoint(w / 2, 0), QPoint(w - 1, h / 3), QPoint(w / 2, h - 1)})
+            if (shot.pixelColor(onScreen.topLeft() + p) != frame)
+                return false;
+        return shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)) == base;
+    };
+    QTRY_VERIFY(framed());
     shot.copy(onScreen.adjusted(-20, -60, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-demo-popup.png")));
     hide(host);
 }
