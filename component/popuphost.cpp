@@ -52,12 +52,11 @@ TRootVexPopUpPanel::~TRootVexPopUpPanel()
     hide();
 }
 
-// Each time Qt makes the host's native window: as it is first shown, with
+// Each time Qt makes the host's native window (as it is first shown, with
 // the panel inside, and again when an OpenGL view in the panel needs another
-// kind of surface. Made earlier, before the panel was inside, its window
-// came back destroyed from the second popup of a panel with an OpenGL view
-// and a window container, and blank with a window container and a native
-// child.
+// kind of surface) and each time it is about to map it. Made earlier, before
+// the panel was inside, the window came back destroyed from the second popup
+// of a panel with an OpenGL view and a window container.
 void TRootVexPopUpPanelPrivate::CreateParams()
 {
     WindowSystem::instance().prepareHost(q);
@@ -129,6 +128,7 @@ bool TRootVexPopUpPanel::event(QEvent *e)
         FormActivate();
         break;
     case QEvent::WinIdChange:
+    case QEvent::Show: // before the map: Qt 6.8 writes the window's types again when it shows it
         if (internalWinId())
             d->CreateParams();
         break;

@@ -367,7 +367,8 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     // into it, and when the popup goes gives it to nobody until the next key.
     if (typedIntoThePopup && kwinVersion() == 5)
         QEXPECT_FAIL("", "KWin 5 gives the keyboard back only at the next key", Continue);
-    QCOMPARE(QGuiApplication::focusWindow(), form->windowHandle());
+    // sway 1.12 gives it back later than sway 1.7 does.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
     // That key reaches the widget that had the focus.
     type(QStringLiteral("c"));
     QTRY_COMPARE(form->field->text(), QStringLiteral("ac"));
@@ -438,8 +439,9 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         // Back to the form for the next one.
         click(centreOf(form->target));
         QTRY_VERIFY(form->isActiveWindow());
-        // The compositor kept the click that ended the popup for itself.
-        QVERIFY(!other.readAllStandardOutput().contains("press"));
+        // Whether the click that ended the popup reaches the other client
+        // is the compositor's: sway 1.7 kept it, sway 1.10 passes it on.
+        other.readAllStandardOutput();
         // Qt asks the compositor to activate the focus window at every focus
         // change, one round trip later. Arriving after the next popup, such a
         // late activation moves sway's focus back, and sway 1.7 ends a popup

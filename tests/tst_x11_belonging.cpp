@@ -216,9 +216,12 @@ void tst_X11Belonging::aboveAnotherApplicationsOnTopWindow()
     swatch->setAutoFillBackground(true);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
+    // On a loaded machine the other program's window can take the activation
+    // late, and that would dismiss the popup: its stacking is the point here.
+    panel->SetOnBeforeHide([](QObject *, bool &Accept) { Accept = false; });
     const QPoint at = onTopGeometry.topLeft() + QPoint(20, 20);
     QVERIFY(panel->Popup(at));
-    TRootVexPopUpPanel *host = panel->rootPanel();
+    const Host host = panel->rootPanel();
     QVERIFY(QTest::qWaitForWindowExposed(host));
     // Exposed is not yet placed: a slow program can see it before the move.
     QTRY_COMPARE(geometry(host->winId()).topLeft(), at);

@@ -152,20 +152,21 @@ void tst_X11Demo::screenshotShowsTheControls()
                 dark += qGray(shot.pixel(x, y)) < 100;
         return dark > 300;
     };
-    // The frame on all four edges, the window colour inside. A compositing
-    // window manager shows the popup some frames after Qt has it exposed.
+    QTRY_VERIFY(labelHasText());
+    QVERIFY(host);
+    // The frame on all four edges, the window colour inside, once a
+    // compositor that fades windows in (KWin) is done.
     const QColor frame = host->palette().color(QPalette::WindowText);
+    const QColor base = host->palette().color(QPalette::Base);
     const int w = onScreen.width(), h = onScreen.height();
     auto framed = [&] {
         shot = screenshot();
-        for (QPoint p : {QPoint(0, h / 3), QPoint(w / 2, 0), QPoint(w - 1, h / 3), QPoint(w / 2, h - 1)}) {
+        for (QPoint p : {QPoint(0, h / 3), QPoint(w / 2, 0), QPoint(w - 1, h / 3), QPoint(w / 2, h - 1)})
             if (shot.pixelColor(onScreen.topLeft() + p) != frame)
                 return false;
-        }
-        return shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)) == host->palette().color(QPalette::Base);
+        return shot.pixelColor(onScreen.topLeft() + QPoint(5, 5)) == base;
     };
     QTRY_VERIFY(framed());
-    QTRY_VERIFY(labelHasText());
     shot.copy(onScreen.adjusted(-20, -60, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-demo-popup.png")));
     hide(host);
 }
