@@ -42,7 +42,10 @@ xdotool mousemove $((px + 16)) $((py + 16)) click 1
 xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active" & spy=$!
 wait_for 10 test -s "$work/active"
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
-refused() { awk '{print $NF}' "$work/active" | tr '\n' ' ' | grep -q " $form .*$popup $"; }
+# The window manager may hand the activation to the form or, under load, to
+# nothing before the component takes it back: what counts is losing it and
+# getting it back.
+refused() { awk -v p="$popup" '{a = $NF; if (a != p) lost = 1} END {exit !(lost && a == p)}' "$work/active"; }
 wait_for 10 refused ||
     fail "the ticked popup did not take the activation back (form $form, popup $popup, active in turn: $(awk '{print $NF}' "$work/active" | tr '\n' ' '))"
 viewable() { [[ $(xwininfo -id "$popup" 2>/dev/null) == *IsViewable* ]]; } # not a pipe: see package.sh
