@@ -202,6 +202,9 @@ void tst_WaylandPopup::init()
     refuse = false;
     form->targetClicks = 0;
     QTRY_VERIFY(home());
+    // What the compositor shows may lag behind Qt: a popup of the last case
+    // still on the screen would be taken for this case's.
+    QTRY_VERIFY(markerRect().isEmpty());
     // A case may leave the panel another size.
     form->panel->resize(300, 292);
     // KWin 5 gives the keyboard back to the form only at the next key after a
@@ -278,26 +281,28 @@ void tst_WaylandPopup::awayFromTheFormItTouchesIt()
     const QMargins decoration = form->windowHandle()->frameMargins();
     const QRect frame = formRect().marginsAdded(decoration);
     QSignalSpy dismissed(form->panel, &TVexCustomPopupPanel::dismissed);
+    QString why;
     auto popUpAt = [&](QPoint below) {
         if (!form->panel->Popup(form->mapToGlobal(below)))
-            return QRect();
+            return why = QStringLiteral("Popup() refused"), QRect();
         QRect shown;
         if (!QTest::qWaitFor([&] { return !(shown = markerRect()).isEmpty(); }))
-            return QRect();
+            return why = QStringLiteral("never on the screen"), QRect();
         QTest::qWait(300); // a compositor's dismissal would come within this
-        return form->panel->rootPanel() && dismissed.isEmpty() ? QRect(shown.topLeft() - QPoint(1, 1), form->panel->size())
-                                                               : QRect();
+        if (!form->panel->rootPanel() || !dismissed.isEmpty())
+            return why = QStringLiteral("dismissed at once"), QRect();
+        return QRect(shown.topLeft() - QPoint(1, 1), form->panel->size());
     };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pops up at .*: on this platform a popup must touch")));
     const QRect below = popUpAt(QPoint(0, form->height() + decoration.bottom() + 200));
-    QVERIFY(!below.isNull());
+    QVERIFY2(!below.isNull(), qPrintable(why));
     QCOMPARE(below.topLeft(), QPoint(formRect().left(), frame.bottom() + 1));
     form->panel->hide();
     QTRY_VERIFY(markerRect().isEmpty());
     dismissed.clear();
     QTest::failOnWarning(QRegularExpression(QStringLiteral("pops up at")));
     const QRect right = popUpAt(QPoint(form->width() + decoration.right() + 200, 10));
-    QVERIFY(!right.isNull());
+    QVERIFY2(!right.isNull(), qPrintable(why));
     QCOMPARE(right.topLeft(), QPoint(frame.right() + 1, formRect().top() + 10));
     form->panel->hide();
     QTRY_VERIFY(markerRect().isEmpty());

@@ -93,9 +93,13 @@ inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
     const Host host = panel->rootPanel();
-    return QTest::qWaitForWindowExposed(host) && QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); })
-               ? host
-               : nullptr;
+    if (!QTest::qWaitForWindowExposed(host) || !QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); }))
+        return nullptr;
+    // As a user's next click would come: Mutter lists the popup active some
+    // 100 ms before it takes a click on another window for a focus change
+    // (seen on a session's first popup, where such a click was lost).
+    QTest::qWait(150);
+    return host;
 }
 
 //! The window that \a id is shown in: the window manager's frame around it, or
