@@ -257,9 +257,6 @@ inline void moveTo(QPoint global)
 //! click before that lands on what was there before, and is lost.
 inline bool hover(QPoint global, QWidget *widget)
 {
-    // A pointer already there is no motion, and a compositor sends no enter
-    // for a surface that came up under it since: come from beside.
-    moveTo(global + QPoint(1, 0));
     moveTo(global);
     return QTest::qWaitFor([widget] { return widget->underMouse(); });
 }
