@@ -596,9 +596,15 @@ void tst_WaylandPopup::refusedBeforeAnyInput()
 {
     QProcess early;
     early.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pop-up-without-input")});
-    QVERIFY(early.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(early.state() == QProcess::NotRunning, 10000);
     QCOMPARE(early.exitCode(), 0);
     QVERIFY(early.readAllStandardError().contains("Control 'Early' cannot pop up before the application has had input"));
+    // sway 1.8 on waits up to 200 ms for the answer to its last configure of
+    // the program's window, also once the program is gone, and meanwhile
+    // takes a press on any window for a move of it: the next case's press
+    // would be lost.
+    if (!onKWin() && !onMutter())
+        QTest::qWait(300);
 }
 
 void tst_WaylandPopup::quitWhilePoppedUp()
