@@ -35,13 +35,14 @@ kwin_packages=(kwin-x11 kwin-wayland kwin-style-breeze plasma-wayland-protocols)
 # GNOME's window manager and compositor on its own session bus; on Wayland
 # PipeWire for its screen casts, and what tests/wayland/mutter-input.py
 # drives it and reads their frames with.
-# Debian 12's Mutter 43 alone is driven (not yet Mutter 48 of later releases).
+# Mutter 43 (Debian 12) and 48 (trixie) are driven; sid's is not.
 mutter_packages=(mutter dbus pipewire wireplumber libglib2.0-bin python3-gi gir1.2-gstreamer-1.0
                  gstreamer1.0-pipewire gstreamer1.0-plugins-base)
 # suite_release: the release the packages are for (scripts/debian sets it
 # for a chroot's), this machine's by default.
 : "${suite_release:=$(. /etc/os-release && echo "${VERSION_CODENAME-}")}"
-[[ $suite_release == bookworm ]] && test_packages+=("${kwin_packages[@]}" "${mutter_packages[@]}")
+[[ $suite_release == bookworm ]] && test_packages+=("${kwin_packages[@]}")
+[[ $suite_release == @(bookworm|trixie) ]] && test_packages+=("${mutter_packages[@]}")
 
 # Everything scripts/test needs.
 suite_packages=("${build_packages[@]}" "${x11_packages[@]}" "${wayland_packages[@]}" "${test_packages[@]}")

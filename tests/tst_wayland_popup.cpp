@@ -124,6 +124,16 @@ class tst_WaylandPopup : public QObject
     }
     QPoint centreOf(QWidget *w) { return onScreen(w, w->rect().center()); }
     bool home() { return !form->panel->rootPanel() && form->panel->isHidden(); }
+    // A click that ends the popup, let go as a person's is, a moment after
+    // the press: Mutter 48 loses a release that comes at once (4 of 6 such
+    // clicks never reached the form's button, none of 6 held for 150 ms).
+    static void clickEndingThePopup(QPoint at)
+    {
+        moveTo(at);
+        press();
+        QTest::qWait(150);
+        release();
+    }
     // A real click on the button; the popup is up once the compositor shows it.
     bool showPopup()
     {
@@ -399,9 +409,7 @@ void tst_WaylandPopup::pressOnTheForm()
         form->targetClicks = 0;
         QVERIFY(showPopup());
         refuse = refusing;
-        moveTo(centreOf(form->target));
-        press();
-        release();
+        clickEndingThePopup(centreOf(form->target));
         QTRY_COMPARE(asked, 1);
         if (refusing) {
             QTest::qWait(200); // a click would come within this
@@ -429,6 +437,8 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking_data()
 void tst_WaylandPopup::otherClientTakesItWithoutAsking()
 {
     QFETCH(bool, byClick);
+    if (!byClick && mutterVersion() >= 48)
+        QSKIP("bare Mutter 48 takes the Tab of Alt+Tab and neither switches windows nor ends the popup");
     refuse = true; // and still it goes: the compositor does not ask
     for (int run = 0; run < repeats(); ++run) {
         QVERIFY(showPopup());
@@ -528,9 +538,7 @@ void tst_WaylandPopup::popupInsideThePopup()
     QVERIFY(form->panel->rootPanel());
     QVERIFY(order.isEmpty());
     QCOMPARE(form->inner->rootPanel()->outerPopup(), form->panel->rootPanel());
-    moveTo(centreOf(form->target));
-    press();
-    release();
+    clickEndingThePopup(centreOf(form->target));
     QTRY_VERIFY(home());
     QVERIFY(!form->inner->rootPanel());
     QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));

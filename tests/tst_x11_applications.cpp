@@ -152,6 +152,7 @@ void tst_X11Applications::initTestCase()
         });
     }
     form->show();
+    QVERIFY(waitUntilClickable(form));
 }
 
 void tst_X11Applications::init()
@@ -305,8 +306,7 @@ void tst_X11Applications::formClosedTakesThePopupAway()
     QCOMPARE(dismissed, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
     QApplication::setQuitOnLastWindowClosed(true);
     form->show();
-    QTRY_VERIFY(QTest::qWaitForWindowActive(form));
-    QTRY_VERIFY(active(form));
+    QVERIFY(waitUntilClickable(form));
     QVERIFY(showA());
 }
 

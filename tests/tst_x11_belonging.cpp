@@ -114,7 +114,7 @@ void tst_X11Belonging::init()
     inside->setGeometry(20, 20, 100, 30);
     connect(button, &QPushButton::clicked, panel, [this] { panel->PopupBelow(button); });
     form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(waitUntilClickable(form));
 }
 
 void tst_X11Belonging::cleanup()
@@ -131,7 +131,7 @@ void tst_X11Belonging::pickerInAnEditorWritesTheCell()
     table.setItemDelegate(delegate);
     table.setGeometry(600, 100, 400, 200);
     table.show();
-    QVERIFY(QTest::qWaitForWindowActive(&table));
+    QVERIFY(waitUntilClickable(&table));
     const QModelIndex cell = table.model()->index(0, 0);
     table.edit(cell);
     QTRY_VERIFY(delegate->pick && delegate->pick->isVisible());

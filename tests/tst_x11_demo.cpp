@@ -68,7 +68,7 @@ void tst_X11Demo::initTestCase()
         QSKIP("needs a real X server: run through scripts/xsession");
     form = new TForm1;
     form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(waitUntilClickable(form));
     panel = form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     button = form->findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(panel && button);
@@ -221,7 +221,7 @@ void tst_X11Demo::readsRightInEachFont()
 
     TForm1 fontForm;
     fontForm.show();
-    QVERIFY(QTest::qWaitForWindowActive(&fontForm));
+    QVERIFY(waitUntilClickable(&fontForm));
     auto *fontPanel = fontForm.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     auto *fontButton = fontForm.findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(fontButton->width() >= fontButton->sizeHint().width());

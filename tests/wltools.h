@@ -225,6 +225,17 @@ inline void mutterInput(const QString &method, const QStringList &args)
                                      + args);
 }
 
+//! Mutter's major version; 0 on another compositor.
+inline int mutterVersion()
+{
+    static const int version = onMutter() ? QRegularExpression(QStringLiteral("(\\d+)"))
+                                                .match(QString::fromLatin1(run(QStringLiteral("mutter"), {QStringLiteral("--version")})))
+                                                .captured(1)
+                                                .toInt()
+                                          : 0;
+    return version;
+}
+
 inline QImage mutterScreenshot()
 {
     static const QTemporaryDir dir;

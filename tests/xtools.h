@@ -82,6 +82,18 @@ inline double shareOf(const QImage &shot, const QRect &r, QColor colour)
     return double(same) / (r.width() * r.height());
 }
 
+//! Waits until a window just shown is active for Qt and the window manager,
+//! and takes clicks: Mutter 48 loses a click that comes within some 50 ms of
+//! a new window's activation (Qt gets the press and makes no mouse event of
+//! it; 100 ms later it is taken), sooner than any user clicks.
+inline bool waitUntilClickable(QWidget *window)
+{
+    if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([&] { return activeWindow() == window->winId(); }))
+        return false;
+    QTest::qWait(250);
+    return true;
+}
+
 //! A host window is released by any dismissal: a test never holds it raw.
 using Host = QPointer<TRootVexPopUpPanel>;
 

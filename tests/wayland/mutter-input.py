@@ -71,6 +71,8 @@ def stream_added(_connection, _sender, _path, _interface, _signal, args):
 def first_frame():
     if not sink.props.last_sample:
         return True
+    # Mutter 48 loses the session's first pointer move: made here, before the clients come.
+    notify('NotifyPointerMotionAbsolute', '(sdd)', stream, 0.0, 0.0)
     Gio.bus_own_name_on_connection(bus, 'org.vex.TestInput', Gio.BusNameOwnerFlags.NONE, None, None)
     return False
 
