@@ -285,8 +285,10 @@ void tst_WaylandPopup::awayFromTheFormItTouchesIt()
     QVERIFY(hover(centreOf(form->show), form->show));
     press();
     release();
-    QTRY_VERIFY(form->panel->rootPanel());
+    // Up and gone on the screen before the next popup, as a user's would be.
+    QTRY_VERIFY(form->panel->rootPanel() && !markerRect().isEmpty());
     form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
     // The form's window with what the compositor or Qt draws around it.
     const QMargins decoration = form->windowHandle()->frameMargins();
     const QRect frame = formRect().marginsAdded(decoration);
@@ -297,7 +299,7 @@ void tst_WaylandPopup::awayFromTheFormItTouchesIt()
             return why = QStringLiteral("Popup() refused"), QRect();
         QRect shown;
         if (!QTest::qWaitFor([&] { return !(shown = markerRect()).isEmpty(); }))
-            return why = QStringLiteral("never on the screen"), QRect();
+            return why = dismissed.isEmpty() ? QStringLiteral("never on the screen") : QStringLiteral("dismissed unshown"), QRect();
         QTest::qWait(300); // a compositor's dismissal would come within this
         if (!form->panel->rootPanel() || !dismissed.isEmpty())
             return why = QStringLiteral("dismissed at once"), QRect();
