@@ -129,8 +129,7 @@ class tst_WaylandPopup : public QObject
     {
         if (!hover(centreOf(form->show), form->show))
             return false;
-        press();
-        release();
+        clickHere();
         return QTest::qWaitFor([&] { return form->panel->rootPanel() && !markerRect().isEmpty(); });
     }
 
@@ -189,8 +188,7 @@ void tst_WaylandPopup::initTestCase()
     QByteArray told;
     moveTo(toplevel(QStringLiteral("other-client")).center());
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("enter"));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
     click(centreOf(form->target));
     QTRY_VERIFY(form->isActiveWindow());
@@ -207,7 +205,7 @@ void tst_WaylandPopup::init()
     QTRY_VERIFY(markerRect().isEmpty());
     // A case may leave the panel another size.
     form->panel->resize(300, 292);
-    // KWin 5 gives the keyboard back to the form only at the next key after a
+    // KWin 5.27 gives the keyboard back to the form only at the next key after a
     // popup that had it (keysBackOnTheFormAfterThePopup): once its late leave
     // has come, a key that types nothing.
     if (kwinVersion() == 5) {
@@ -251,8 +249,7 @@ void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
     // Below the form, and taller than the room below it.
     const int output = screenshot().height();
     QVERIFY(hover(centreOf(form->show), form->show));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY(form->panel->rootPanel());
     form->panel->hide();
     const QRect formAt = formRect();
@@ -273,8 +270,7 @@ void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
 void tst_WaylandPopup::awayFromTheFormItTouchesIt()
 {
     QVERIFY(hover(centreOf(form->show), form->show));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY(form->panel->rootPanel());
     form->panel->hide();
     // The form's window with what the compositor or Qt draws around it.
@@ -314,8 +310,7 @@ void tst_WaylandPopup::typingReachesAChild()
     QVERIFY(showPopup());
     form->edit->clear();
     QVERIFY(hover(centreOf(form->edit), form->edit));
-    press();
-    release();
+    clickHere();
     QTRY_COMPARE(QApplication::focusWidget(), form->edit);
     type(QStringLiteral("abc"));
     QTRY_COMPARE(form->edit->text(), QStringLiteral("abc"));
@@ -341,8 +336,7 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     form->field->clear();
     form->edit->clear();
     QVERIFY(hover(centreOf(form->field), form->field));
-    press();
-    release();
+    clickHere();
     QTRY_COMPARE(QApplication::focusWidget(), form->field);
     type(QStringLiteral("a"));
     QTRY_COMPARE(form->field->text(), QStringLiteral("a"));
@@ -352,26 +346,25 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     QTRY_VERIFY(!markerRect().isEmpty());
     if (typedIntoThePopup) {
         QVERIFY(hover(centreOf(form->edit), form->edit));
-        press();
-        release();
+        clickHere();
         QTRY_COMPARE(QApplication::focusWidget(), form->edit);
         type(QStringLiteral("b"));
         QTRY_COMPARE(form->edit->text(), QStringLiteral("b"));
     }
     if (byPress) {
         moveTo(centreOf(form->field));
-        press();
-        release();
+        clickHere();
     } else {
         form->panel->hide();
     }
     QTRY_VERIFY(home());
     QTRY_VERIFY(markerRect().isEmpty());
     QTest::qWait(300); // the compositor's late keyboard leave comes within this
-    // KWin 5 moves the keyboard to a grabbing popup at the first key typed
-    // into it, and when the popup goes gives it to nobody until the next key.
+    // KWin 5.27 moves the keyboard to a grabbing popup at the first key typed
+    // into it, and when the popup goes gives it to nobody until the next key;
+    // KWin 6.3 gives it back to the form with the popup's end.
     if (typedIntoThePopup && kwinVersion() == 5)
-        QEXPECT_FAIL("", "KWin 5 gives the keyboard back only at the next key", Continue);
+        QEXPECT_FAIL("", "KWin 5.27 gives the keyboard back only at the next key", Continue);
     // sway 1.12 gives it back later than sway 1.7 does.
     QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
     // That key reaches the widget that had the focus.
@@ -400,8 +393,7 @@ void tst_WaylandPopup::pressOnTheForm()
         QVERIFY(showPopup());
         refuse = refusing;
         moveTo(centreOf(form->target));
-        press();
-        release();
+        clickHere();
         QTRY_COMPARE(asked, 1);
         if (refusing) {
             QTest::qWait(200); // a click would come within this
@@ -497,13 +489,11 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
         if (!hover(at, menu))
             return;
         picked = true;
-        press();
-        release();
+        clickHere();
     });
     poll.start(50);
     QVERIFY(hover(centreOf(month), month));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY(picked);
     QTRY_VERIFY(!menu->isVisible());
     QCOMPARE(form->calendar->monthShown(), 5);
@@ -521,16 +511,14 @@ void tst_WaylandPopup::popupInsideThePopup()
     form->panel->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("outer"); });
     QVERIFY(showPopup());
     QVERIFY(hover(centreOf(form->picker), form->picker));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY(form->inner->rootPanel());
     QTest::qWait(200);
     QVERIFY(form->panel->rootPanel());
     QVERIFY(order.isEmpty());
     QCOMPARE(form->inner->rootPanel()->outerPopup(), form->panel->rootPanel());
     moveTo(centreOf(form->target));
-    press();
-    release();
+    clickHere();
     QTRY_VERIFY(home());
     QVERIFY(!form->inner->rootPanel());
     QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
