@@ -35,5 +35,5 @@ kwin_shortcuts() {
     "$daemon" >"$1/kglobalacceld.log" 2>&1 &
     pids+=($!)
     wait_for "KWin's shortcut daemon did not start" \
-        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
 }
