@@ -139,7 +139,8 @@ TRootVexPopUpPanelPrivate::Answer TRootVexPopUpPanelPrivate::focusMoved(QWindow 
         FInnerFocus = now;
         return Answer::Stay;
     }
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+    // A minimized host goes home unasked, once Qt sees it hidden.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowSystem::instance().hostMinimized(q))
         return Answer::Stay;
     // Destroyed, or hidden where we did not see it.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
