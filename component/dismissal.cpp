@@ -139,8 +139,7 @@ TRootVexPopUpPanelPrivate::Answer TRootVexPopUpPanelPrivate::focusMoved(QWindow 
         FInnerFocus = now;
         return Answer::Stay;
     }
-    // A minimized host goes home unasked, once Qt sees it hidden.
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowSystem::instance().hostMinimized(q))
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         return Answer::Stay;
     // Destroyed, or hidden where we did not see it.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
@@ -182,7 +181,8 @@ void TRootVexPopUpPanelPrivate::answerChain(const Chain &chain, const QList<Answ
 {
     for (int i = 0; i < chain.size(); ++i) {
         const QPointer<TRootVexPopUpPanel> host = chain[i];
-        if (!host || !host->isVisible() || answers[i] == Answer::Stay)
+        // A minimized host goes home unasked, once Qt sees it hidden.
+        if (!host || !host->isVisible() || answers[i] == Answer::Stay || WindowSystem::instance().hostMinimized(host))
             continue;
         if (answers[i] == Answer::Request)
             get(host)->raiseHideRequest(refocus);
