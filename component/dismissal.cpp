@@ -181,7 +181,8 @@ void TRootVexPopUpPanelPrivate::answerChain(const Chain &chain, const QList<Answ
 {
     for (int i = 0; i < chain.size(); ++i) {
         const QPointer<TRootVexPopUpPanel> host = chain[i];
-        if (!host || !host->isVisible() || answers[i] == Answer::Stay)
+        // A minimized host goes home unasked, once Qt sees it hidden.
+        if (!host || !host->isVisible() || answers[i] == Answer::Stay || WindowSystem::instance().hostMinimized(host))
             continue;
         if (answers[i] == Answer::Request)
             get(host)->raiseHideRequest(refocus);

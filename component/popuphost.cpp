@@ -14,6 +14,10 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(owner, WindowSystem::instance().hostWindowFlags() | Qt::FramelessWindowHint)
     , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
 {
+    // Plasma's styles (Breeze, Oxygen) hand KWin a shadow for a frameless
+    // window only with this; they look when they polish the window, at its
+    // first show.
+    setProperty("_KDE_NET_WM_FORCE_SHADOW", true);
     installHostAccessible();
     // A new form's colour is the window colour. A background role, not a
     // palette of its own: re-parenting into a fresh palette on every popup

@@ -71,6 +71,14 @@ public:
     // asked when Qt calls the application inactive.
     virtual bool focusStillOurs() const { return false; }
 
+    // Whether the window system has minimized the host, also when Qt has not
+    // been told yet.
+    virtual bool hostMinimized(const QWidget *host) const
+    {
+        Q_UNUSED(host);
+        return false;
+    }
+
     // Null when a popup can be shown now; otherwise why not, for a warning.
     virtual const char *popupRefusal() const { return nullptr; }
 };

@@ -237,6 +237,27 @@ public:
 #endif
     }
 
+    // KWin 6 moves the activation to the form before Qt has read that it
+    // minimized the host: the server has the host iconic already.
+    bool hostMinimized(const QWidget *host) const override
+    {
+#ifdef VEX_XCB
+        xcb_connection_t *c = connection();
+        if (!c || !host->internalWinId())
+            return false;
+        static const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, false, xcb_window_t(host->internalWinId()), wmState, wmState, 0, 1), nullptr);
+        const bool iconic = reply && xcb_get_property_value_length(reply) >= 4
+                            && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == 3; // IconicState
+        free(reply);
+        return iconic;
+#else
+        Q_UNUSED(host);
+        return false;
+#endif
+    }
+
 #ifdef VEX_XCB_XINPUT
 private:
     mutable std::unique_ptr<CloseKeyWatch> closeKey; // from the first host on

@@ -26,3 +26,14 @@ kwin_compositing() {
     kwin_call /Compositor org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Compositing string:active 2>/dev/null |
         grep -q 'boolean true'
 }
+
+# kwin_shortcuts DIR: KWin 6's shortcut daemon on the session bus, up before
+# KWin registers its shortcuts with it; KWin 5's is started by the bus itself.
+kwin_shortcuts() {
+    local daemon=/usr/lib/x86_64-linux-gnu/libexec/kglobalacceld
+    [[ -x $daemon ]] || return 0
+    "$daemon" >"$1/kglobalacceld.log" 2>&1 &
+    pids+=($!)
+    wait_for "KWin's shortcut daemon did not start" \
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+}

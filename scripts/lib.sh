@@ -27,9 +27,8 @@ test_packages+=("${a11y_packages[@]}")
 # scripts/waysession (dbus above gives it its session bus), with its Breeze
 # window decoration, and the protocol XML that tests/wayland's kwin-input is
 # built from.
-# The sessions drive KWin 5 (Debian 12); Plasma 6's KWin of later releases
-# is not driven yet, and the KWin tests are left out where it is missing, as
-# the Mutter ones are.
+# The sessions drive KWin 5.27 (Debian 12) and KWin 6.3 (trixie); the KWin
+# tests are left out where it is missing (sid), as the Mutter ones are.
 kwin_packages=(kwin-x11 kwin-wayland kwin-style-breeze plasma-wayland-protocols)
 # scripts/xsession --wm mutter and scripts/waysession --compositor mutter:
 # GNOME's window manager and compositor on its own session bus; on Wayland
@@ -43,6 +42,11 @@ mutter_packages=(mutter dbus pipewire wireplumber libglib2.0-bin python3-gi gir1
 : "${suite_release:=$(. /etc/os-release && echo "${VERSION_CODENAME-}")}"
 [[ $suite_release == bookworm ]] && test_packages+=("${kwin_packages[@]}")
 [[ $suite_release == @(bookworm|trixie) ]] && test_packages+=("${mutter_packages[@]}")
+# KWin 6 on X11 takes its shortcuts (Alt+F4) from a daemon of their own,
+# which nothing starts on demand; and Plasma's own application style for
+# Qt 6, which gives the popup its shadow under KWin (Debian 12 has it only
+# for Qt 5).
+[[ $suite_release == trixie ]] && test_packages+=("${kwin_packages[@]}" kglobalacceld kde-style-breeze)
 
 # Everything scripts/test needs.
 suite_packages=("${build_packages[@]}" "${x11_packages[@]}" "${wayland_packages[@]}" "${test_packages[@]}")

@@ -1,9 +1,13 @@
-// The drop shadow, as a compositing manager draws it for menu windows.
+// The drop shadow, as a compositing manager draws it for menu windows, and
+// as KWin draws the one that Plasma's Breeze style hands it (run with
+// QT_STYLE_OVERRIDE=breeze under KWin).
 #include "Unit1.h"
 #include "VexPopupPanel.h"
 #include "xtools.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace xtools;
 
@@ -19,6 +23,9 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
 {
     if (!onX11())
         QSKIP("needs a real X server with a compositor: run through scripts/xsession --compositor");
+    const bool breeze = qEnvironmentVariable("QT_STYLE_OVERRIDE") == QLatin1String("breeze");
+    if (breeze && QApplication::style()->name() != QLatin1String("breeze"))
+        QSKIP("Breeze for Qt 6 is not installed");
     // Something to cast the shadow on: picom 12 on paints the bare root black.
     QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus);
     backdrop.setPalette(QPalette(QColor(128, 128, 128)));
@@ -44,11 +51,14 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
     QTRY_VERIFY((shot = screenshot(), shaded(shot, {host.right() + 3, midY}, {host.right() + 40, midY})));
     QVERIFY(shaded(shot, {midX, host.bottom() + 3}, {midX, host.bottom() + 40}));
 
+    shot.copy(host.adjusted(-300, -150, 60, 60)).save(QDir::current().filePath(QStringLiteral("x11-shadow.png")));
     // The main window gets none: above it is the same background as far away.
+    // Under KWin its decoration has a shadow of its own.
+    if (breeze)
+        return;
     const QRect frame = form.frameGeometry();
     QCOMPARE(qGray(shot.pixel(frame.center().x(), frame.top() - 3)), qGray(shot.pixel(frame.center().x(), frame.top() - 40)));
     QCOMPARE(qGray(shot.pixel(frame.left() - 3, frame.center().y())), qGray(shot.pixel(frame.left() - 40, frame.center().y())));
-    shot.copy(host.adjusted(-300, -150, 60, 60)).save(QDir::current().filePath(QStringLiteral("x11-shadow.png")));
 }
 
 QTEST_MAIN(tst_X11Shadow)

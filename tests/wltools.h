@@ -181,6 +181,10 @@ inline QJsonValue kwinScript(const QString &body)
 // through a pipe.
 inline QImage kwinScreenshot()
 {
+    // KWin 6 without a GPU: its output is the screen of an X server (scripts/waysession).
+    if (const QString output = qEnvironmentVariable("VEX_KWIN_OUTPUT_DISPLAY"); !output.isEmpty())
+        return QImage::fromData(run(QStringLiteral("import"), {QStringLiteral("-display"), output, QStringLiteral("-window"),
+                                                               QStringLiteral("root"), QStringLiteral("ppm:-")}));
     int fds[2];
     if (pipe(fds) != 0)
         return {};
@@ -286,11 +290,22 @@ inline void button(const char *state, int button)
 inline void press(int n = 1) { button("press", n); }
 inline void release(int n = 1) { button("release", n); }
 
+//! A click where the pointer is. KWin 6 keeps a fake press only while the
+//! connection that made it lives: there both go through one.
+inline void clickHere(int button = 1)
+{
+    if (onKWin()) {
+        kwinInput({QStringLiteral("press"), QString::number(button), QStringLiteral("release"), QString::number(button)});
+        return;
+    }
+    press(button);
+    release(button);
+}
+
 inline void click(QPoint global, int button = 1)
 {
     moveTo(global);
-    press(button);
-    release(button);
+    clickHere(button);
 }
 
 inline void type(const QString &text)

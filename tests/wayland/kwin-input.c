@@ -4,7 +4,9 @@
 // scripts/waysession). Each command is done once KWin has taken it.
 // Usage: kwin-input COMMAND... with COMMAND one of
 //   move X Y       the pointer to X,Y in the compositor's layout
-//   press N        release N: mouse button N (1 left, 2 middle, 3 right)
+//   press N        release N: mouse button N (1 left, 2 middle, 3 right); KWin 6
+//                  takes a release only from the connection that pressed, and
+//                  releases a press when its connection ends
 //   key NAME       press and release the key of an XKB keysym name (Escape, Return...)
 //   type TEXT      the keys that type TEXT on a US layout
 //   hold           stays connected until killed: KWin's seat has a pointer and
