@@ -367,8 +367,7 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
         QTRY_COMPARE(form->edit->text(), QStringLiteral("b"));
     }
     if (byPress) {
-        moveTo(centreOf(form->field));
-        clickHere();
+        clickEndingThePopup(centreOf(form->field));
     } else {
         form->panel->hide();
     }

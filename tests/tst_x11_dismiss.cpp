@@ -278,10 +278,11 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
     QTRY_VERIFY(!host);
     // KWin 6 moves the activation to the form as it minimizes the popup, at
     // times before the server has the popup minimized: then it is asked.
-    if (calls == 1 && underKWin6())
+    if (calls == 1 && underKWin6()) {
         qWarning("KWin 6: the minimize was asked, as the activation moved first");
-    else
-        QCOMPARE(calls, 0);
+        calls = 0;
+    }
+    QCOMPARE(calls, 0);
     if (otherActivated) {
         QTRY_COMPARE(activeWindow(), otherWindow);
         QTest::qWait(300); // a refocus would come within this
