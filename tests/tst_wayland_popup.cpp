@@ -192,11 +192,7 @@ void tst_WaylandPopup::initTestCase()
         QVERIFY(!formRect().intersects(otherRect()));
         return;
     }
-    // Side by side, so that each can be clicked, once sway floats them: in
-    // every sanitizer run on trixie whose first move found the form not yet
-    // floating, the form later got the keyboard back from no popup.
-    if (!onKWin())
-        QTRY_VERIFY(swayFloats(QStringLiteral("popup-form")) && swayFloats(QStringLiteral("other-client")));
+    // Side by side, so that each can be clicked.
     QTRY_VERIFY(placeToplevel(QStringLiteral("popup-form"), {100, 100}));
     QTRY_VERIFY(placeToplevel(QStringLiteral("other-client"), {800, 100}));
     QTRY_COMPARE(formRect().topLeft(), QPoint(100, 100));

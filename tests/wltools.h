@@ -69,13 +69,6 @@ inline bool swayOnTitle(const QString &title, const QStringList &command)
     return swaymsg(QStringList{QStringLiteral("[title=\"%1\"]").arg(title)} + command).contains("true");
 }
 
-// Whether sway floats the top-level titled title, as its rules have it do
-// once it is mapped: a tiled one cannot be moved to a place.
-inline bool swayFloats(const QString &title)
-{
-    return swaymsg({QStringLiteral("[title=\"%1\" floating]").arg(title), QStringLiteral("nop")}).contains("true");
-}
-
 // Where sway has the content of the first top-level whose app_id or title is
 // name. xdg popups are not in sway's tree.
 inline QRect swayToplevel(const QString &name)
