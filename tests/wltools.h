@@ -27,7 +27,6 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <unistd.h>
@@ -49,15 +48,6 @@ inline QByteArray run(const QString &program, const QStringList &args)
 // --- sway -------------------------------------------------------------------
 
 inline QByteArray swaymsg(const QStringList &args) { return run(QStringLiteral("swaymsg"), args); }
-
-// wtype types on a keyboard of its own, which goes as it exits: the seat's
-// own keyboard (tests/wayland/virtual-input) is then made the seat's again.
-inline void wtype(const QStringList &args)
-{
-    run(QStringLiteral("wtype"), args);
-    if (const int input = qEnvironmentVariableIntValue("VEX_INPUT_PID"))
-        ::kill(input, SIGUSR1);
-}
 
 inline void seatCursor(const QStringList &args)
 {
@@ -325,7 +315,7 @@ inline void type(const QString &text)
     else if (onMutter())
         mutterInput(QStringLiteral("Type"), {text});
     else
-        wtype({text});
+        run(QStringLiteral("wtype"), {text});
 }
 
 //! Presses and releases the key of an XKB keysym name: Escape, Return, Down...
@@ -337,7 +327,7 @@ inline void key(const QString &name)
         mutterKey(name, true);
         mutterKey(name, false);
     } else
-        wtype({QStringLiteral("-k"), name});
+        run(QStringLiteral("wtype"), {QStringLiteral("-k"), name});
 }
 
 //! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
@@ -350,7 +340,7 @@ inline void chord(const QStringList &names)
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         onMutter() ? mutterKey(*it, false) : void(args << QStringLiteral("-p") << *it);
     if (!onMutter())
-        wtype(args);
+        run(QStringLiteral("wtype"), args);
 }
 
 //! The whole output as the compositor shows it; one pixel per layout unit at scale 1.

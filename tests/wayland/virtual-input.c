@@ -2,19 +2,11 @@
 // them the seat has no capabilities, so clients get no wl_pointer or
 // wl_keyboard: swaymsg's cursor commands move focus that no client sees, and
 // each wtype run brings a keyboard that vanishes again when it exits.
-// SIGUSR1 makes its keyboard the seat's again after such a run (a change of
-// modifiers and back), as a user's one keyboard always is: sway 1.8 on
-// leaves the seat without one, and may then give the keys back to nobody
-// after a popup.
 #define _GNU_SOURCE
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
@@ -94,43 +86,9 @@ int main(void)
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
     close(fd);
 
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, NULL);
-    int signals = signalfd(-1, &usr1, SFD_CLOEXEC);
-    if (signals < 0) {
-        perror("virtual-input: signalfd");
-        return 1;
-    }
     // Until killed: the devices live as long as the connection.
-    struct pollfd fds[2] = {{.fd = wl_display_get_fd(display), .events = POLLIN}, {.fd = signals, .events = POLLIN}};
-    for (;;) {
-        while (wl_display_prepare_read(display) != 0)
-            wl_display_dispatch_pending(display);
-        wl_display_flush(display);
-        if (poll(fds, 2, -1) < 0) {
-            wl_display_cancel_read(display);
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[0].revents & POLLIN) {
-            if (wl_display_read_events(display) < 0)
-                break;
-        } else {
-            wl_display_cancel_read(display);
-        }
-        if (wl_display_dispatch_pending(display) < 0 || (fds[0].revents & (POLLERR | POLLHUP)))
-            break;
-        if (fds[1].revents & POLLIN) {
-            struct signalfd_siginfo info;
-            if (read(signals, &info, sizeof info) == sizeof info) {
-                zwp_virtual_keyboard_v1_modifiers(keyboard, 1, 0, 0, 0); // Shift, without a key
-                zwp_virtual_keyboard_v1_modifiers(keyboard, 0, 0, 0, 0);
-            }
-        }
-    }
+    while (wl_display_dispatch(display) != -1)
+        ;
     fprintf(stderr, "virtual-input: lost the Wayland display\n");
     return 1;
 }
