@@ -510,7 +510,7 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
         if (!hover(at, menu))
             return;
         picked = true;
-        clickHere();
+        clickEndingThePopup(at);
     });
     poll.start(50);
     QVERIFY(hover(centreOf(month), month));
