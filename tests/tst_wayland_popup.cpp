@@ -125,6 +125,19 @@ class tst_WaylandPopup : public QObject
     }
     QPoint centreOf(QWidget *w) { return onScreen(w, w->rect().center()); }
     bool home() { return !form->panel->rootPanel() && form->panel->isHidden(); }
+    // The form active again by a click, after another client may have taken
+    // the keys. Only once Qt has seen the form lose them, if it does: Qt's
+    // Wayland backend takes a keyboard leave for a deactivation one round trip
+    // later, and an enter that comes before then is lost (focusWindow() stays
+    // null while the form has the keys; seen under sway in slow runs).
+    QString clickFormActive()
+    {
+        const bool lost = QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 500);
+        click(centreOf(form->target));
+        if (!QTest::qWaitFor([&] { return form->isActiveWindow(); }))
+            return lost ? QStringLiteral("the click did not activate the form") : QStringLiteral("the form stayed inactive");
+        return {};
+    }
     // A click that ends the popup, let go as a person's is, a moment after
     // the press: Mutter 48 loses a release that comes at once (4 of 6 such
     // clicks never reached the form's button, none of 6 held for 150 ms).
@@ -203,8 +216,9 @@ void tst_WaylandPopup::initTestCase()
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("enter"));
     clickHere();
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
-    click(centreOf(form->target));
-    QTRY_VERIFY(form->isActiveWindow());
+    QTRY_VERIFY(!form->isActiveWindow());
+    const QString why = clickFormActive();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void tst_WaylandPopup::init()
@@ -448,9 +462,8 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         QTRY_VERIFY(home());
         QTRY_VERIFY(markerRect().isEmpty());
         QCOMPARE(asked, 0);
-        // Back to the form for the next one.
-        click(centreOf(form->target));
-        QTRY_VERIFY(form->isActiveWindow());
+        const QString why = clickFormActive(); // for the next one
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         // Whether the click that ended the popup reaches the other client
         // is the compositor's: sway 1.7 kept it, sway 1.10 passes it on.
         other.readAllStandardOutput();
