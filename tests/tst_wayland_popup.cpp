@@ -493,9 +493,10 @@ void tst_WaylandPopup::escapeOnTheHost()
 void tst_WaylandPopup::calendarMenuInsideThePopup()
 {
     // Under KWin 6.3 and Mutter 48 (Qt 6.8) the menu's pick at times ends the
-    // popup too (1 of 4 runs, 1 of 3), and in 3 of 4 sanitizer runs under KWin
-    // 6.3 Qt's xdg-shell plugin crashed as the popup went home, on a null
-    // window in QWaylandXdgSurface::requestActivate().
+    // popup too (1 of 4 runs, 1 of 3). Under KWin 6.3, in 10 of 16 sanitizer
+    // runs, Qt left the focus window on the menu's window with its native part
+    // gone, and its xdg-shell plugin crashed on that in requestActivate() as
+    // the popup went home.
     if (kwinVersion() == 6 || (onMutter() && QLibraryInfo::version() >= QVersionNumber(6, 8)))
         QSKIP("KWin 6.3, Mutter 48: a pick in the popup's menu at times ends the popup");
     QVERIFY(showPopup());
