@@ -130,13 +130,11 @@ class tst_WaylandPopup : public QObject
     // Wayland backend takes a keyboard leave for a deactivation one round trip
     // later, and an enter that comes before then is lost (focusWindow() stays
     // null while the form has the keys; seen under sway in slow runs).
-    QString clickFormActive()
+    bool clickFormActive()
     {
-        const bool lost = QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 500);
+        (void)QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 500);
         click(centreOf(form->target));
-        if (!QTest::qWaitFor([&] { return form->isActiveWindow(); }))
-            return lost ? QStringLiteral("the click did not activate the form") : QStringLiteral("the form stayed inactive");
-        return {};
+        return QTest::qWaitFor([&] { return form->isActiveWindow(); });
     }
     // A click that ends the popup, let go as a person's is, a moment after
     // the press: Mutter 48 loses a release that comes at once (4 of 6 such
@@ -217,8 +215,7 @@ void tst_WaylandPopup::initTestCase()
     clickHere();
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
     QTRY_VERIFY(!form->isActiveWindow());
-    const QString why = clickFormActive();
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(clickFormActive());
 }
 
 void tst_WaylandPopup::init()
@@ -462,8 +459,7 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking()
         QTRY_VERIFY(home());
         QTRY_VERIFY(markerRect().isEmpty());
         QCOMPARE(asked, 0);
-        const QString why = clickFormActive(); // for the next one
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(clickFormActive()); // for the next one
         // Whether the click that ended the popup reaches the other client
         // is the compositor's: sway 1.7 kept it, sway 1.10 passes it on.
         other.readAllStandardOutput();
