@@ -126,10 +126,12 @@ class tst_WaylandPopup : public QObject
     QPoint centreOf(QWidget *w) { return onScreen(w, w->rect().center()); }
     bool home() { return !form->panel->rootPanel() && form->panel->isHidden(); }
     // The form active again by a click, after another client may have taken
-    // the keys. Only once Qt has seen the form lose them, if it does: Qt's
-    // Wayland backend takes a keyboard leave for a deactivation one round trip
-    // later, and an enter that comes before then is lost (focusWindow() stays
-    // null while the form has the keys; seen under sway in slow runs).
+    // the keys: a compositor may keep them with the form (in one slow run under
+    // sway the form stayed active after the other client had its click). Only
+    // once Qt has seen the form lose them, if it does: Qt's Wayland backend
+    // takes a keyboard leave for a deactivation one round trip later, and an
+    // enter that comes before then is lost (focusWindow() stays null while the
+    // form has the keys; seen under sway in slow runs).
     bool clickFormActive()
     {
         (void)QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 500);
@@ -214,7 +216,6 @@ void tst_WaylandPopup::initTestCase()
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("enter"));
     clickHere();
     QTRY_VERIFY((told += other.readAllStandardOutput()).contains("press"));
-    QTRY_VERIFY(!form->isActiveWindow());
     QVERIFY(clickFormActive());
 }
 
