@@ -30,9 +30,9 @@ kwin_compositing() {
 # kwin_shortcuts DIR: KWin 6's shortcut daemon on the session bus, up before
 # KWin registers its shortcuts with it; KWin 5's is started by the bus itself.
 kwin_shortcuts() {
-    local daemon=/usr/lib/x86_64-linux-gnu/libexec/kglobalacceld
-    [[ -x $daemon ]] || return 0
-    "$daemon" >"$1/kglobalacceld.log" 2>&1 &
+    local daemon=(/usr/lib/*/libexec/kglobalacceld)
+    [[ -x ${daemon[0]} ]] || return 0
+    "${daemon[0]}" >"$1/kglobalacceld.log" 2>&1 &
     pids+=($!)
     wait_for "KWin's shortcut daemon did not start" \
         dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1

@@ -495,7 +495,7 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
     // gone, and its xdg-shell plugin crashed on that in requestActivate() as
     // the popup went home.
     if (kwinVersion() == 6 || (onMutter() && QLibraryInfo::version() >= QVersionNumber(6, 8)))
-        QSKIP("KWin 6.3, Mutter 48: a pick in the popup's menu at times ends the popup");
+        QSKIP("KWin 6.3, Mutter 48: a pick in the popup's menu at times ends the popup; under KWin 6.3 Qt then can crash");
     QVERIFY(showPopup());
     form->calendar->setCurrentPage(2010, 4);
     auto *month = form->calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));

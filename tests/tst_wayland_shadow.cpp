@@ -84,7 +84,6 @@ int popUpOnce(int argc, char **argv)
     if (why.isEmpty())
         why = scene.popUp();
     QTest::qWait(300); // the style hands the shadow over as the window is polished
-    std::fflush(stderr);
     std::printf("%s\n", why.isEmpty() ? "popped up" : qPrintable(why));
     return why.isEmpty() ? 0 : 1;
 }
