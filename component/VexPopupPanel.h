@@ -87,8 +87,11 @@ public:
 
     /*!
         Whether \a window belongs to this popup: it is the host, or its
-        parent or transient-parent chain reaches the host (a dialog opened
-        from inside the popup, a popup opened from inside it).
+        owners reach the host: for a widget's window its parent widget (a
+        combo box's list, a button's menu, a dialog of a child) or, for a
+        parentless one, its focus proxy (a completer's list), otherwise its
+        transient parent (a popup opened from inside this one); on every
+        popup, however long the window has been kept.
     */
     bool holds(const QWindow *window) const;
 

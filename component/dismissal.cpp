@@ -66,10 +66,33 @@ QList<TRootVexPopUpPanel *> TRootVexPopUpPanelPrivate::innerPopups() const
     return inner;
 }
 
+// The window that owns a window of ours: the window of its widget's parent
+// (a combo box's list, a button's menu, a dialog of a child), of the widget a
+// parentless popup passes its focus to (a completer's list), else its
+// transient parent (a popup opened from inside the popup).
+static const QWindow *ownerOf(const QWindow *window, const QWidgetList &all)
+{
+    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget *w) { return w->windowHandle() == window; });
+    const QWidget *widget = it != all.end() ? *it : nullptr;
+    const QWidget *owner = widget ? widget->parentWidget() : nullptr;
+    if (!owner && widget && widget->focusProxy() && widget->focusProxy()->window() != widget)
+        owner = widget->focusProxy();
+    if (owner)
+        return owner->window()->windowHandle();
+    return window->transientParent() ? window->transientParent() : window->parent();
+}
+
+// Asked by its owners, not by its transient parent alone: Qt sets that when it
+// makes a window, and a window kept from an earlier popup names that popup's
+// host, or none.
 bool TRootVexPopUpPanel::holds(const QWindow *window) const
 {
     const QWindow *own = windowHandle();
-    return window && (window == own || own->isAncestorOf(window, QWindow::IncludeTransients));
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (int depth = 0; window && own && depth < 32; ++depth, window = ownerOf(window, all)) // owners may loop
+        if (window == own)
+            return true;
+    return false;
 }
 
 // A dialog of the popup that closes leaves the focus with nobody, or with

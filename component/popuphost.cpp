@@ -67,6 +67,12 @@ void TRootVexPopUpPanelPrivate::CreateParams()
     // A tool window with a transient parent is what Qt's xcb backend marks
     // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
     q->windowHandle()->setTransientParent(q->parentWidget()->window()->windowHandle());
+    // Windows that the panel's children keep from an earlier popup (a combo
+    // box's list) were handed to the form as that popup ended: on Wayland a
+    // popup opens from the popup that holds the grab.
+    for (QWidget *w : q->findChildren<QWidget *>())
+        if (w->isWindow() && !w->isVisible() && w->windowHandle())
+            w->windowHandle()->setTransientParent(q->windowHandle());
 }
 
 // Qt paints a window only once it is exposed, and a new window's paint buffer
