@@ -4,7 +4,7 @@
 // and the compositor's own dismissal closes it without asking.
 #include "windowsystem_p.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QVariant>
@@ -15,7 +15,9 @@ namespace {
 
 // Qt's Wayland backend makes a grabbing popup only once the application has
 // had input from a seat; before that a Qt::Popup becomes a toplevel, placed
-// by the compositor.
+// by the compositor. Where Qt tells its last input serial, that is the
+// answer; before Qt 6.5 the input that reaches the program, also what an
+// input method made of keys it consumed.
 class InputSeen : public QObject
 {
 public:
@@ -30,7 +32,8 @@ protected:
         case QEvent::KeyPress:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            if (e->spontaneous()) {
+        case QEvent::InputMethod: // sent, not spontaneous, by the input context
+            if (e->spontaneous() || e->type() == QEvent::InputMethod) {
                 seen = true;
                 qApp->removeEventFilter(this); // every event passed here until then
             }
@@ -70,6 +73,13 @@ public:
 
     const char *popupRefusal() const override
     {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#if QT_CONFIG(wayland)
+        if (auto *wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+            wayland && wayland->lastInputSerial())
+            return nullptr;
+#endif
+#endif
         return input && input->seen
                    ? nullptr
                    : "cannot pop up before the application has had input: Wayland places a popup only in answer to one";

@@ -67,8 +67,10 @@ public:
         qApp->installNativeEventFilter(this);
     }
 
+    // Only live hosts: one per popup would pile up over a long run.
     void watch(QWidget *host)
     {
+        hosts.removeAll(nullptr);
         if (!hosts.contains(host))
             hosts << host;
     }
@@ -114,7 +116,6 @@ private:
         for (const QPointer<QWidget> &h : std::as_const(hosts))
             if (h && h->windowHandle() && h->windowHandle() == QGuiApplication::focusWindow())
                 host = h;
-        hosts.removeAll(nullptr);
         if (!host || closable(host))
             return;
         static const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");

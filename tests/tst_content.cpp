@@ -179,8 +179,10 @@ class tst_Content : public QObject
                 return false;
             if (*tries > 0 && w->underMouse())
                 return true;
-            if ((*tries)++ % 10 == 0) // underMouse() may be left from before
-                input::moveTo(at(w));
+            // underMouse() may be left from before; a move to where the
+            // pointer is already makes no event (KWin).
+            if (const int n = (*tries)++; n % 10 == 0)
+                input::moveTo(at(w) + QPoint(n / 10 % 2, 0));
             return false;
         });
         s.then(what, [=] { input::clickHere(button); });
@@ -398,6 +400,11 @@ Control tst_Content::make(const QString &name, QWidget *parent)
                 input::moveTo(onScreen(button, button->rect().center()));
                 return true;
             });
+            s.pause(100);
+            s.add(QStringLiteral("rest on the button"), [this, button] { // a move inside: Qt's tooltip timer starts on one
+                input::moveTo(onScreen(button, button->rect().center() + QPoint(1, 1)));
+                return true;
+            });
             s.add(QStringLiteral("tooltip comes"), [] { return QToolTip::isVisible(); });
             s.pause(300);
             s.then(QStringLiteral("click the button"), [] { input::clickHere(); });
@@ -557,6 +564,8 @@ void tst_Content::everyPopup()
         QTRY_VERIFY(!wltools::colourRect(marker).isValid());
     }
 
+    if (menu && c.endsAMenu && !xtools::onX11())
+        QSKIP("Wayland: a dialog opened from inside a QMenu never gets the keys (the panel's does)");
     for (int n = 1; n <= 5; ++n) {
         const bool picking = n == 1 || n == 2 || n == 5;
         asked = 0;
@@ -569,6 +578,13 @@ void tst_Content::everyPopup()
             QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("popup %1: %2").arg(n).arg(failed)));
             QVERIFY2(c.picked(), qPrintable(QStringLiteral("popup %1: the pick did not arrive").arg(n)));
             QTest::qWait(200); // anything the pick sets off
+            if (!xtools::onX11() && c.endsAMenu && panel) {
+                // The compositor ends a grabbing popup as another window takes
+                // the keys, and asks nobody; the dialog stays, over the form.
+                QTRY_VERIFY(gone());
+                QCOMPARE(asked, 0);
+                continue;
+            }
             if (menu && c.endsAMenu) {
                 QVERIFY(gone());
                 QCOMPARE(asked, 1);

@@ -6,7 +6,12 @@
 // change how many sequences run and where the seeds start.
 #include "fixture.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QScopedValueRollback>
 #include <QPushButton>
 #include <QEventLoop>
@@ -19,7 +24,7 @@
 namespace {
 
 enum class Op { Popup, FocusOther, FocusInside, Escape, AppDeactivate, AppReactivate, Close, Handler, Resize, ToggleBorder, Turn,
-                QuitAttempt, ProgramHide, FormHidden, InnerPopup, DialogInside };
+                QuitAttempt, ProgramHide, FormHidden, InnerPopup, DialogInside, ChildWindow };
 enum class Mode { Accept, Refuse, DialogYes, DialogNo, Reentrant };
 enum class Focus { Host, Panel, Child, None };
 
@@ -32,7 +37,8 @@ struct Step
     {
         static const char *ops[] = {"Popup", "FocusOther", "FocusInside", "Escape", "AppDeactivate", "AppReactivate",
                                     "Close", "Handler", "Resize", "ToggleBorder", "Turn",
-                                    "QuitAttempt", "ProgramHide", "FormHidden", "InnerPopup", "DialogInside"};
+                                    "QuitAttempt", "ProgramHide", "FormHidden", "InnerPopup", "DialogInside",
+                                    "ChildWindow"};
         return QStringLiteral("%1(%2,%3)").arg(QLatin1String(ops[int(op)])).arg(a).arg(b);
     }
 };
@@ -45,13 +51,14 @@ Sequence generate(unsigned seed, int length)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Sequence steps;
     for (int i = 0; i < length; ++i) {
-        const auto op = Op(pick(0, int(Op::DialogInside)));
+        const auto op = Op(pick(0, int(Op::ChildWindow)));
         switch (op) {
         case Op::Popup: steps.push_back({op, pick(-400, 1600), pick(-400, 1200)}); break;
         case Op::Escape: steps.push_back({op, pick(0, 3)}); break;
         case Op::Handler: steps.push_back({op, pick(0, 4)}); break;
         case Op::Resize: steps.push_back({op, pick(1, 400), pick(1, 400)}); break;
         case Op::InnerPopup: steps.push_back({op, pick(0, 99), pick(0, 99)}); break;
+        case Op::ChildWindow: steps.push_back({op, pick(0, 2)}); break;
         default: steps.push_back({op}); break;
         }
     }
@@ -79,6 +86,18 @@ public:
     {
         QApplication::setQuitOnLastWindowClosed(false); // QuitAttempt closes every window
         inner->resize(60, 40);
+        // Children with windows of their own, which Qt keeps from one popup
+        // to the next.
+        combo->addItems({QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")});
+        combo->setGeometry(16, 40, 60, 22);
+        completing->setCompleter(new QCompleter(QStringList{QStringLiteral("apple"), QStringLiteral("apricot")}, completing));
+        completing->setGeometry(80, 40, 60, 22);
+        auto *menu = new QMenu(tool);
+        menu->addAction(QStringLiteral("One"));
+        QObject::connect(menu, &QMenu::triggered, menu, [this] { ++menuPicks; });
+        tool->setMenu(menu);
+        tool->setPopupMode(QToolButton::InstantPopup);
+        tool->setGeometry(120, 80, 30, 22);
         for (TVexPopupPanel *p : {form.panel, inner})
             p->SetOnBeforeHide([this](QObject *Sender, bool &Accept) { veto(Sender, Accept); });
         form.window.activateWindow();
@@ -89,7 +108,7 @@ public:
     std::optional<QString> operator()(const Sequence &steps)
     {
         for (size_t i = 0; i < steps.size(); ++i) {
-            qDebug("TRACE %d %s", int(i), qPrintable(steps[i].toString())); apply(steps[i]);
+            apply(steps[i]);
             if (auto error = check())
                 return QStringLiteral("step %1 %2: %3").arg(i).arg(steps[i].toString(), *error);
         }
@@ -100,6 +119,10 @@ private:
     Form form;
     OtherWindow other;
     TVexPopupPanel *inner = new TVexPopupPanel(form.panel);
+    QComboBox *combo = new QComboBox(form.panel);
+    QLineEdit *completing = new QLineEdit(form.panel);
+    QToolButton *tool = new QToolButton(form.panel);
+    int menuPicks = 0;
     Model model;
     QString handlerError;
     int calls = 0; // OnBeforeHide calls seen
@@ -314,6 +337,10 @@ private:
                 model.innerShown = true;
             }
             break;
+        case Op::ChildWindow:
+            if (hostActive)
+                useChildWindow(step.a);
+            break;
         case Op::DialogInside:
             if (hostActive) { // opened by a button inside the popup
                 QMessageBox box(QMessageBox::Information, QStringLiteral("Popup"), QStringLiteral("Inside"),
@@ -331,6 +358,59 @@ private:
         settle();
     }
 
+    // A window of a child's own opens, takes the keys as a grab does, is
+    // picked from with keys and closes, and the keys come back to the host,
+    // as the window system hands them back when a grab ends.
+    void useChildWindow(int kind)
+    {
+        TRootVexPopUpPanel *h = host();
+        QWidget *window = nullptr;
+        std::function<bool()> picked;
+        if (kind == 0) {
+            const int was = combo->currentIndex();
+            combo->showPopup();
+            window = combo->view()->window();
+            picked = [this, was] { return combo->currentIndex() == (was + 1) % combo->count(); };
+            if (was == combo->count() - 1)
+                combo->view()->setCurrentIndex(combo->model()->index(-1, 0));
+        } else if (kind == 1) {
+            completing->clear();
+            completing->setFocus();
+            QTest::keyClicks(completing, QStringLiteral("ap"));
+            window = completing->completer()->popup();
+            picked = [this] { return completing->text() == QLatin1String("apple"); };
+        } else {
+            const int was = menuPicks;
+            QTimer::singleShot(0, tool, [this, &window] {
+                QMenu *menu = tool->menu();
+                window = menu;
+                reportActivation(menu->windowHandle());
+                settle();
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            tool->showMenu(); // its own event loop, as on a click
+            picked = [this, was] { return menuPicks == was + 1; };
+        }
+        if (kind != 2) {
+            if (!window || !window->isVisible()) {
+                handlerError = QStringLiteral("child window %1 did not open").arg(kind);
+                return;
+            }
+            reportActivation(window->windowHandle());
+            settle();
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Down);
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
+        }
+        settle();
+        if (window && window->isVisible())
+            handlerError = QStringLiteral("child window %1 did not close").arg(kind);
+        else if (!picked())
+            handlerError = QStringLiteral("the pick in child window %1 did not arrive").arg(kind);
+        if (h && h->isVisible())
+            reportActivation(h->windowHandle());
+    }
+
     std::optional<QString> check()
     {
         if (!handlerError.isEmpty())
@@ -340,7 +420,8 @@ private:
         TRootVexPopUpPanel *h = host();
         if (bool(h) != model.shown)
             return QStringLiteral("popped up: %1, model says %2").arg(bool(h)).arg(model.shown);
-        if (form.label->parentWidget() != form.panel || form.edit->parentWidget() != form.panel)
+        if (form.label->parentWidget() != form.panel || form.edit->parentWidget() != form.panel
+            || combo->parentWidget() != form.panel)
             return QStringLiteral("a child left the panel");
         if (model.shown) {
             const QPoint origin = model.hostBorder ? QPoint(1, 1) : QPoint(0, 0);
