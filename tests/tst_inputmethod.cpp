@@ -1,0 +1,158 @@
+// An input method in the popup: pinyin typed into a field of the panel
+// arrives as the committed text, and neither the candidate window nor a
+// click on a candidate ends the popup (X11); a program whose only input so
+// far is what an input method made of keys it consumed can pop up (Wayland).
+// Real input, with IBus running (tests/ibus-session.sh).
+#include "VexPopupPanel.h"
+#include "input.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The candidate window: IBus's, another client's, mapped while it has candidates.
+QRect candidateWindow()
+{
+    QRect largest;
+    QProcess search; // finds none while there are no candidates
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--class"), QStringLiteral("ibus-ui-gtk3")});
+    search.waitForFinished();
+    const QString ids = QString::fromLatin1(search.readAllStandardOutput());
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRect r = xtools::geometry(id.toULongLong());
+        if (r.width() * r.height() > largest.width() * largest.height())
+            largest = r;
+    }
+    return largest.width() > 40 ? largest : QRect();
+}
+
+// Remembers the last pre-edit text the field was sent.
+struct Preedit : QObject
+{
+    QString text;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::InputMethod)
+            text = static_cast<QInputMethodEvent *>(e)->preeditString();
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_InputMethod : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pinyinInThePopup();
+    void popUpAfterInputMethodInputOnly();
+};
+
+void tst_InputMethod::pinyinInThePopup()
+{
+    if (!xtools::onX11())
+        QSKIP("X11: sway never gives a Wayland popup the keys");
+    QWidget form;
+    form.setGeometry(100, 100, 400, 80);
+    auto *show = new QPushButton(QStringLiteral("Show"), &form);
+    show->setGeometry(10, 10, 100, 30);
+    auto *target = new QLineEdit(&form);
+    target->setGeometry(200, 10, 180, 30);
+    auto *panel = new TVexPopupPanel(&form);
+    panel->resize(260, 60);
+    auto *field = new QLineEdit(panel);
+    field->setGeometry(10, 15, 240, 30);
+    Preedit preedit;
+    field->installEventFilter(&preedit);
+    int asked = 0;
+    panel->SetOnBeforeHide([&](QObject *, bool &) { ++asked; });
+    connect(show, &QPushButton::clicked, panel, [&] { panel->PopupBelow(show); });
+    form.show();
+    QVERIFY(xtools::waitUntilClickable(&form));
+
+    for (int n = 1; n <= 2; ++n) {
+        asked = 0;
+        field->clear();
+        const xtools::Host host = xtools::popUpByClick(show, panel);
+        QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(n)));
+        xtools::click(field->mapToGlobal(field->rect().center()));
+        QTRY_VERIFY(field->hasFocus());
+        // Committed by the space key: the first candidate.
+        input::type(QStringLiteral("nihao"));
+        QTRY_VERIFY(!preedit.text.isEmpty());
+        QVERIFY(field->text().isEmpty()); // composed, not committed
+        QTRY_VERIFY(!candidateWindow().isNull());
+        input::key(QStringLiteral("space"));
+        QTRY_COMPARE(field->text(), QStringLiteral("你好"));
+        // Committed by a click on the first candidate.
+        input::type(QStringLiteral("nihao"));
+        QTRY_VERIFY(!candidateWindow().isNull());
+        QTest::qWait(200);
+        const QRect candidates = candidateWindow();
+        xtools::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
+        QTRY_COMPARE(field->text(), QStringLiteral("你好你好"));
+        QTRY_VERIFY(candidateWindow().isNull());
+        QTest::qWait(200);
+        QVERIFY2(host && host->isVisible(), qPrintable(QStringLiteral("popup %1 ended").arg(n)));
+        QVERIFY(host->isActiveWindow());
+        QCOMPARE(asked, 0);
+        xtools::click(target->mapToGlobal(target->rect().center()));
+        QTRY_VERIFY(!panel->rootPanel());
+        QCOMPARE(asked, 1);
+        QTRY_VERIFY(target->hasFocus());
+    }
+}
+
+// A program that has had no key or click, only IBus's commit of keys it
+// consumed, as when a search field pops up suggestions while the user types.
+void tst_InputMethod::popUpAfterInputMethodInputOnly()
+{
+    if (!wltools::onWayland())
+        QSKIP("Wayland: on X11 a popup needs no input first");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pop-up-on-commit")});
+    QVERIFY(program.waitForReadyRead(10000)); // "ready": its field has the keys
+    input::type(QStringLiteral("nihao"));
+    QTest::qWait(300);
+    input::key(QStringLiteral("space"));
+    QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("ready\npopped up after 你好"));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--pop-up-on-commit"))) {
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("ime-program"));
+        form.resize(300, 80);
+        auto *field = new QLineEdit(&form);
+        field->setGeometry(10, 10, 280, 30);
+        auto *panel = new TVexPopupPanel(&form);
+        panel->resize(100, 40);
+        form.show();
+        if (!QTest::qWaitFor([&] { return field->hasFocus() && form.isActiveWindow(); }, 10000))
+            return 2;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QObject::connect(field, &QLineEdit::textChanged, panel, [&] {
+            const bool popped = panel->Popup(field->mapToGlobal(QPoint(0, field->height())));
+            std::printf("%s after %s\n", popped ? "popped up" : "refused", qPrintable(field->text()));
+            app.exit(popped && panel->rootPanel() ? 0 : 1);
+        });
+        QTimer::singleShot(8000, &app, [&] { app.exit(3); });
+        return app.exec();
+    }
+    tst_InputMethod test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_inputmethod.moc"
