@@ -67,11 +67,11 @@ void TRootVexPopUpPanelPrivate::CreateParams()
     // A tool window with a transient parent is what Qt's xcb backend marks
     // WM_TRANSIENT_FOR, so that the window manager keeps it above its owner.
     q->windowHandle()->setTransientParent(q->parentWidget()->window()->windowHandle());
-    // Windows that the panel's children keep from an earlier popup (a combo
-    // box's list) were handed to the form as that popup ended: on Wayland a
-    // popup opens from the popup that holds the grab.
-    for (QWidget *w : q->findChildren<QWidget *>())
-        if (w->isWindow() && !w->isVisible() && w->windowHandle())
+    // Windows kept from an earlier popup (a combo box's list, a completer's)
+    // were handed to the form as it ended, or name no window at all: on
+    // Wayland a popup opens from the popup that holds the grab.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != q && !w->isVisible() && w->windowHandle() && q->holds(w->windowHandle()))
             w->windowHandle()->setTransientParent(q->windowHandle());
 }
 

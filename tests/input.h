@@ -29,8 +29,10 @@ inline void clickHere(int button = 1)
         wltools::clickHere(button);
 }
 
-//! A button held down until the returned handle goes (KWin 6 lets a fake
-//! press go with the connection that made it: the handle is that connection).
+//! A button held down until the returned handle goes. KWin 6 takes a fake
+//! release only from the connection that pressed, and lets the press go with
+//! that connection: the handle is that connection. KWin 5 keeps the press
+//! past it, and takes the release from any.
 inline std::shared_ptr<void> hold(int button = 1)
 {
     if (xtools::onX11()) {
@@ -44,9 +46,10 @@ inline std::shared_ptr<void> hold(int button = 1)
         held->start(QString::fromLocal8Bit(qgetenv("VEX_KWIN_INPUT")),
                     {QStringLiteral("press"), QString::number(button), QStringLiteral("hold")});
         held->waitForReadyRead(5000); // "holding": KWin has the press
-        return std::shared_ptr<void>(held.get(), [held](void *) {
+        return std::shared_ptr<void>(held.get(), [held, button](void *) {
             held->kill();
             held->waitForFinished();
+            wltools::release(button);
         });
     }
     wltools::press(button);

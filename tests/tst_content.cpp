@@ -14,6 +14,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFontComboBox>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -118,6 +119,21 @@ struct Control
     std::function<bool()> picked;
     bool endsAMenu = false; // a QMenu closes as soon as another window takes the keys
 };
+
+// Faults of Qt or of the desktop, seen with the same control in a QMenu as in
+// the panel: why the row cannot pass there, or null.
+const char *knownFault(const QString &control, bool inMenu)
+{
+    const bool wayland = !xtools::onX11();
+    const bool inQtPopup = inMenu || wayland; // the host is a Qt::Popup on Wayland
+    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && QLibraryInfo::version() >= QVersionNumber(6, 8))
+        return "Qt 6.8 opens no context menu inside a Qt::Popup window "
+               "(https://github.com/lxqt/lxqt-panel/issues/2145)";
+    if ((control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box"))
+        && wayland && wltools::mutterVersion() >= 48)
+        return "Mutter 48: a completer's list does not come up inside a grabbing popup (QMenu alike)";
+    return nullptr;
+}
 
 } // namespace
 
@@ -520,6 +536,8 @@ void tst_Content::everyPopup()
     QFETCH(QString, control);
     QFETCH(bool, inMenu);
 
+    if (const char *why = knownFault(control, inMenu))
+        QSKIP(qPrintable(QStringLiteral("known: %1").arg(QLatin1String(why))));
     asked = 0;
     form = new QWidget;
     form->setWindowTitle(QStringLiteral("content-form"));
