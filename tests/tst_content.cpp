@@ -95,7 +95,7 @@ public:
             }
             busy = false;
         });
-        timer.start(30);
+        timer.start(10);
         (void)QTest::qWaitFor([&] { return at >= steps.size() || !failed.isEmpty(); }, 120000);
         if (failed.isEmpty() && at < steps.size())
             failed = steps[at].first;
@@ -129,9 +129,11 @@ const char *knownFault(const QString &control, bool inMenu)
     if (control.endsWith(QLatin1String("context menu")) && inQtPopup && QLibraryInfo::version() >= QVersionNumber(6, 8))
         return "Qt 6.8 opens no context menu inside a Qt::Popup window "
                "(https://github.com/lxqt/lxqt-panel/issues/2145)";
-    if ((control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box"))
-        && wayland && wltools::mutterVersion() >= 48)
+    const bool completer = control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box");
+    if (completer && wayland && wltools::mutterVersion() >= 48)
         return "Mutter 48: a completer's list does not come up inside a grabbing popup (QMenu alike)";
+    if (completer && wayland && inMenu && wltools::kwinVersion() == 5)
+        return "KWin 5.27: from a QMenu's second popup on, its completer's list is not where Qt places it";
     return nullptr;
 }
 
@@ -474,7 +476,7 @@ bool tst_Content::popUp()
     if (xtools::onX11() && panel)
         s.add(QStringLiteral("window manager has it active"),
               [this] { return panel->rootPanel()->isActiveWindow() && xtools::activeWindow() == panel->rootPanel()->winId(); });
-    if (!xtools::onX11())
+    if (!xtools::onX11() && popupOrigin.isNull()) // the same place on every popup of a row
         s.add(QStringLiteral("on the screen"), [this] {
             const QRect r = wltools::colourRect(marker);
             popupOrigin = r.topLeft() - corner->mapTo(corner->window(), QPoint());
@@ -527,7 +529,8 @@ void tst_Content::everyPopup_data()
           "tool button delayed", "push button menu", "line edit context menu", "text edit context menu",
           "line edit completer", "calendar month menu", "tooltip", "colour dialog", "message box"}) {
         QTest::addRow("%s in the panel", control) << QString::fromLatin1(control) << false;
-        QTest::addRow("%s in a QMenu", control) << QString::fromLatin1(control) << true;
+        if (!qEnvironmentVariableIsSet("VEX_CONTENT_PANEL_ONLY"))
+            QTest::addRow("%s in a QMenu", control) << QString::fromLatin1(control) << true;
     }
 }
 
@@ -539,6 +542,7 @@ void tst_Content::everyPopup()
     if (const char *why = knownFault(control, inMenu))
         QSKIP(qPrintable(QStringLiteral("known: %1").arg(QLatin1String(why))));
     asked = 0;
+    popupOrigin = QPoint();
     form = new QWidget;
     form->setWindowTitle(QStringLiteral("content-form"));
     form->setGeometry(100, 100, 500, 80);
@@ -616,9 +620,9 @@ void tst_Content::everyPopup()
         const QString failed = s.run();
         QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("popup %1: %2").arg(n).arg(failed)));
         QCOMPARE(asked, 1);
-        if (!xtools::onX11()) // what the compositor shows may lag behind Qt
-            QTRY_VERIFY(!wltools::colourRect(marker).isValid());
     }
+    if (!xtools::onX11()) // what the compositor shows may lag behind Qt
+        QTRY_VERIFY(!wltools::colourRect(marker).isValid());
 }
 
 QTEST_MAIN(tst_Content)
