@@ -189,7 +189,7 @@ class tst_Content : public QObject
             QWidget *w = target();
             return shown(w ? w->window() : nullptr);
         });
-        s.pause(100); // a window just shown may still be laid out, or moved
+        s.pause(50); // a window just shown may still be laid out, or moved
         auto tries = std::make_shared<int>(0);
         s.add(what + QStringLiteral(" (hover)"), [=] {
             QWidget *w = target();
@@ -482,7 +482,7 @@ bool tst_Content::popUp()
             popupOrigin = r.topLeft() - corner->mapTo(corner->window(), QPoint());
             return !r.isEmpty();
         });
-    s.pause(200); // a new window's first click: Mutter takes it only after some 100 ms
+    s.pause(150); // a new window's first click: Mutter takes it only after some 100 ms
     const QString failed = s.run();
     if (!failed.isEmpty())
         qWarning() << "popping up:" << failed;
@@ -599,7 +599,7 @@ void tst_Content::everyPopup()
             const QString failed = s.run();
             QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("popup %1: %2").arg(n).arg(failed)));
             QVERIFY2(c.picked(), qPrintable(QStringLiteral("popup %1: the pick did not arrive").arg(n)));
-            QTest::qWait(200); // anything the pick sets off
+            QTest::qWait(100); // anything the pick sets off
             if (!xtools::onX11() && c.endsAMenu && panel) {
                 // The compositor ends a grabbing popup as another window takes
                 // the keys, and asks nobody; the dialog stays, over the form.
