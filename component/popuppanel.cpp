@@ -268,6 +268,7 @@ void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
     const bool wasActive = !windowSystem && WindowSystem::instance().hostTakesActivation()
                            && QGuiApplication::applicationState() == Qt::ApplicationActive
                            && (!focus || root->holds(focus));
+    WindowSystem::instance().beforeHostHides();
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.
     root->hide();

@@ -79,6 +79,9 @@ public:
         return false;
     }
 
+    // Called as a popup goes, before any of it hides.
+    virtual void beforeHostHides() const {}
+
     // Null when a popup can be shown now; otherwise why not, for a warning.
     virtual const char *popupRefusal() const { return nullptr; }
 };

@@ -71,6 +71,18 @@ public:
                                           QVariant::fromValue(Qt::Edges(Qt::TopEdge | Qt::LeftEdge)));
     }
 
+    // Qt 6.8 can leave the focus window on a window of ours whose native
+    // window is gone (a menu of the panel's, after a pick). Hiding the host
+    // then has Qt ask for the form's activation, and its xdg-shell plugin
+    // takes the token's surface from that focus window's missing native
+    // window, and crashes. Given a native window again, never shown, it
+    // answers for no surface.
+    void beforeHostHides() const override
+    {
+        if (QWindow *focus = QGuiApplication::focusWindow(); focus && !focus->handle())
+            focus->create();
+    }
+
     const char *popupRefusal() const override
     {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)

@@ -490,12 +490,10 @@ void tst_WaylandPopup::escapeOnTheHost()
 void tst_WaylandPopup::calendarMenuInsideThePopup()
 {
     // Under KWin 6.3 and Mutter 48 (Qt 6.8) the menu's pick at times ends the
-    // popup too (1 of 4 runs, 1 of 3). Under KWin 6.3, in 10 of 16 sanitizer
-    // runs, Qt left the focus window on the menu's window with its native part
-    // gone, and its xdg-shell plugin crashed on that in requestActivate() as
-    // the popup went home.
-    if (kwinVersion() == 6 || (onMutter() && QLibraryInfo::version() >= QVersionNumber(6, 8)))
-        QSKIP("KWin 6.3, Mutter 48: a pick in the popup's menu at times ends the popup; under KWin 6.3 Qt then can crash");
+    // popup too. Under KWin 6.3 Qt can then leave the focus window on the
+    // menu's window with its native part gone, which crashed its xdg-shell
+    // plugin as the popup went home, until the component gave it one again.
+    const bool pickMayEndIt = kwinVersion() == 6 || (onMutter() && QLibraryInfo::version() >= QVersionNumber(6, 8));
     QVERIFY(showPopup());
     form->calendar->setCurrentPage(2010, 4);
     auto *month = form->calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
@@ -529,6 +527,8 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
     QTRY_VERIFY(picked);
     QTRY_VERIFY(!menu->isVisible());
     QCOMPARE(form->calendar->monthShown(), 5);
+    if (pickMayEndIt && !form->panel->rootPanel())
+        QSKIP("known: KWin 6.3 and Mutter 48 (Qt 6.8) at times end a popup with a pick in a menu inside it");
     QVERIFY(form->panel->rootPanel());
     QCOMPARE(asked, 0);
     form->panel->hide();
