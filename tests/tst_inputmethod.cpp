@@ -96,8 +96,7 @@ void tst_InputMethod::pinyinInThePopup()
         const QRect candidates = candidateWindow();
         xtools::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
         QTRY_COMPARE(field->text(), QStringLiteral("你好你好"));
-        QTRY_VERIFY(candidateWindow().isNull());
-        QTest::qWait(200);
+        QTest::qWait(300); // IBus may keep its window up, with predictions
         QVERIFY2(host && host->isVisible(), qPrintable(QStringLiteral("popup %1 ended").arg(n)));
         QVERIFY(host->isActiveWindow());
         QCOMPARE(asked, 0);
