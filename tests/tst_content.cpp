@@ -126,7 +126,8 @@ const char *knownFault(const QString &control, bool inMenu)
 {
     const bool wayland = !xtools::onX11();
     const bool inQtPopup = inMenu || wayland; // the host is a Qt::Popup on Wayland
-    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && QLibraryInfo::version() >= QVersionNumber(6, 8))
+    const QVersionNumber qt = QLibraryInfo::version(); // seen in 6.8.2, gone in 6.11.2; 6.9 and 6.10 not run
+    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && qt >= QVersionNumber(6, 8) && qt < QVersionNumber(6, 11))
         return "Qt 6.8 opens no context menu inside a Qt::Popup window "
                "(https://github.com/lxqt/lxqt-panel/issues/2145)";
     const bool completer = control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box");
