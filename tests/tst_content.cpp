@@ -35,17 +35,6 @@ namespace {
 const QColor marker(255, 0, 255); // the popup's corner, by which it is found on Wayland
 const QColor formMarker(0, 255, 255); // the form's, under Mutter, which has no tree to ask
 
-QWidget *colouredChild(QWidget *parent, const QColor &colour, QSize size)
-{
-    auto *w = new QWidget(parent);
-    w->setFixedSize(size);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-    return w;
-}
-
 QWidget *activePopup() { return QApplication::activePopupWidget(); }
 bool shown(const QWidget *w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
@@ -117,7 +106,7 @@ struct Control
     std::function<void()> reset; // before each pick
     std::function<void(Script &)> pick;
     std::function<bool()> picked;
-    bool endsAMenu = false; // a QMenu closes as soon as another window takes the keys
+    bool opensDialog = false; // a window that takes the keys: a QMenu closes as it comes
 };
 
 // Faults of Qt or of the desktop, seen with the same control in a QMenu as in
@@ -135,6 +124,9 @@ const char *knownFault(const QString &control, bool inMenu)
         return "Mutter 48: a completer's list does not come up inside a grabbing popup (QMenu alike)";
     if (completer && wayland && inMenu && wltools::kwinVersion() == 5)
         return "KWin 5.27: from a QMenu's second popup on, its completer's list is not where Qt places it";
+    const bool dialog = control == QLatin1String("colour dialog") || control == QLatin1String("message box");
+    if (dialog && wayland && inMenu)
+        return "Wayland: a dialog opened from inside a QMenu never gets the keys (the panel's does)";
     return nullptr;
 }
 
@@ -462,7 +454,7 @@ Control tst_Content::make(const QString &name, QWidget *parent)
             s.add(QStringLiteral("dialog closes"), [] { return !QApplication::activeModalWidget(); });
         };
         c.picked = [result] { return *result == 1; };
-        c.endsAMenu = true;
+        c.opensDialog = true;
     }
     return c;
 }
@@ -547,7 +539,7 @@ void tst_Content::everyPopup()
     form = new QWidget;
     form->setWindowTitle(QStringLiteral("content-form"));
     form->setGeometry(100, 100, 500, 80);
-    colouredChild(form, formMarker, QSize(8, 8));
+    wltools::colouredChild(form, formMarker, QRect(0, 0, 8, 8));
     show = new QPushButton(QStringLiteral("Show"), form);
     show->setGeometry(10, 10, 100, 30);
     field = new QLineEdit(form);
@@ -556,7 +548,7 @@ void tst_Content::everyPopup()
     box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(4, 4, 4, 4);
-    corner = colouredChild(box, marker, QSize(24, 24));
+    corner = wltools::colouredChild(box, marker, QRect(0, 0, 24, 24));
     layout->addWidget(corner);
     Control c = make(control, box);
     QVERIFY2(c.widget, "no such control");
@@ -587,8 +579,6 @@ void tst_Content::everyPopup()
         QTRY_VERIFY(!wltools::colourRect(marker).isValid());
     }
 
-    if (menu && c.endsAMenu && !xtools::onX11())
-        QSKIP("Wayland: a dialog opened from inside a QMenu never gets the keys (the panel's does)");
     for (int n = 1; n <= 5; ++n) {
         const bool picking = n == 1 || n == 2 || n == 5;
         asked = 0;
@@ -601,14 +591,14 @@ void tst_Content::everyPopup()
             QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("popup %1: %2").arg(n).arg(failed)));
             QVERIFY2(c.picked(), qPrintable(QStringLiteral("popup %1: the pick did not arrive").arg(n)));
             QTest::qWait(100); // anything the pick sets off
-            if (!xtools::onX11() && c.endsAMenu && panel) {
+            if (!xtools::onX11() && c.opensDialog && panel) {
                 // The compositor ends a grabbing popup as another window takes
                 // the keys, and asks nobody; the dialog stays, over the form.
                 QTRY_VERIFY(gone());
                 QCOMPARE(asked, 0);
                 continue;
             }
-            if (menu && c.endsAMenu) {
+            if (menu && c.opensDialog) {
                 QVERIFY(gone());
                 QCOMPARE(asked, 1);
                 continue;

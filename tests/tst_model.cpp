@@ -371,8 +371,8 @@ private:
             combo->showPopup();
             window = combo->view()->window();
             picked = [this, was] { return combo->currentIndex() == (was + 1) % combo->count(); };
-            if (was == combo->count() - 1)
-                combo->view()->setCurrentIndex(combo->model()->index(-1, 0));
+            if (was == combo->count() - 1) // Down from the last item goes nowhere: from above the first
+                combo->view()->setCurrentIndex(QModelIndex());
         } else if (kind == 1) {
             completing->clear();
             completing->setFocus();

@@ -29,17 +29,6 @@ const QColor marker(255, 0, 255);
 const QColor formMarker(0, 255, 255);
 const QColor otherColour(255, 255, 0);
 
-QWidget *colouredChild(QWidget *parent, const QColor &colour, QRect at)
-{
-    auto *w = new QWidget(parent);
-    w->setGeometry(at);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-    return w;
-}
-
 // A form with a button that pops the panel below itself, a target button, a
 // marker-coloured corner, and a panel holding a line edit, a calendar and a
 // marker-coloured corner of its own by which the popup is found in a

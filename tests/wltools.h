@@ -353,6 +353,19 @@ inline QImage screenshot()
     return QImage::fromData(run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
 }
 
+//! A child of \a parent at \a at, filled with \a colour, for colourRect() to find.
+inline QWidget *colouredChild(QWidget *parent, const QColor &colour, QRect at)
+{
+    auto *w = new QWidget(parent);
+    w->setGeometry(at);
+    w->setFixedSize(at.size()); // also in a layout
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    return w;
+}
+
 //! The bounding box of a colour on the screen; null where it shows nowhere.
 inline QRect colourRect(const QColor &colour)
 {
