@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QThread>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <cstdio>
 
@@ -156,6 +158,7 @@ private slots:
 
     void placedBelowTheButton();
     void keptOnTheOutputAtItsEdge();
+    void poppedUpAgainAtOnce();
     void awayFromTheFormItTouchesIt();
     void typingReachesAChild();
     void keysBackOnTheFormAfterThePopup_data();
@@ -262,10 +265,10 @@ void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
 {
     // Below the form, and taller than the room below it.
     const int output = screenshot().height();
-    QVERIFY(hover(centreOf(form->show), form->show));
-    clickHere();
-    QTRY_VERIFY(form->panel->rootPanel());
+    // Up and gone before the next popup: see poppedUpAgainAtOnce.
+    QVERIFY(showPopup());
     form->panel->hide();
+    QTRY_VERIFY(markerRect().isEmpty());
     const QRect formAt = formRect();
     QVERIFY(!formAt.isNull());
     const QSize size = form->panel->size();
@@ -277,6 +280,51 @@ void tst_WaylandPopup::keptOnTheOutputAtItsEdge()
     form->panel->hide();
     form->panel->resize(size);
     QTRY_VERIFY(markerRect().isEmpty());
+}
+
+// Hidden while Qt still waits for the round trip that follows the keyboard's
+// move to it, and popped up again at once: the panel and a QMenu fare alike.
+// Shown here on purpose by letting the compositor's events pile up and
+// taking them in one go.
+void tst_WaylandPopup::poppedUpAgainAtOnce()
+{
+    QMenu qmenu(form);
+    auto *action = new QWidgetAction(&qmenu);
+    action->setDefaultWidget(colouredChild(nullptr, marker, QRect(0, 0, 24, 24)));
+    qmenu.addAction(action);
+    const QPoint below = form->show->mapToGlobal(QPoint(0, form->show->height()));
+    // Whether the second popup stays up.
+    auto again = [&](bool menu) {
+        auto open = [&] { return menu ? (qmenu.popup(below), true) : form->panel->Popup(below); };
+        auto close = [&] { menu ? qmenu.hide() : form->panel->hide(); };
+        const int clicks = form->targetClicks;
+        if (!clickFormActive() || !QTest::qWaitFor([&] { return form->targetClicks > clicks; }) || !open())
+            return false; // the input it opens in answer to
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        close();
+        open();
+        QTest::qWait(300);
+        const bool up = menu ? qmenu.isVisible() : !home();
+        if (up && !QTest::qWaitFor([] { return !markerRect().isEmpty(); }))
+            return false;
+        close();
+        return QTest::qWaitFor([] { return markerRect().isEmpty(); }) && up;
+    };
+    // On the popups of one program, by turns: which is hit first varies.
+    int panelClosed = 0, menuClosed = 0;
+    for (int popup = 1; popup <= 5; ++popup) {
+        menuClosed += !again(true);
+        panelClosed += !again(false);
+    }
+    QCOMPARE(asked, 0);
+    const QString tally = QStringLiteral("closed at once: the panel %1 of 5, a QMenu %2 of 5").arg(panelClosed).arg(menuClosed);
+    qInfo("%s", qPrintable(tally));
+    QVERIFY2(!panelClosed || menuClosed, qPrintable(tally));
+    if (panelClosed)
+        QSKIP(qPrintable(tally + QStringLiteral(": Qt's Wayland backend takes the application for inactive once the "
+                                                "round trip after the popup's keyboard focus returns, and closes all "
+                                                "popups: https://github.com/telegramdesktop/tdesktop/issues/26407")));
 }
 
 // Where a popup neither overlaps nor touches its form, it is moved the least
