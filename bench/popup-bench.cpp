@@ -30,7 +30,10 @@
 namespace {
 
 QElapsedTimer clock_;
-double nowMs() { return clock_.nsecsElapsed() / 1e6; }
+double nowMs()
+{
+    return clock_.nsecsElapsed() / 1e6;
+}
 
 // A round trip: the X server has handled every request sent so far.
 void xsync()
@@ -113,7 +116,9 @@ public:
 class PanelMethod : public Method
 {
 public:
-    explicit PanelMethod(TVexPopupPanel *panel) : panel(panel) {}
+    explicit PanelMethod(TVexPopupPanel *panel)
+        : panel(panel)
+    {}
     const char *name() const override { return "popup-panel"; }
 
     Cycle cycle(QPoint at) override
@@ -148,7 +153,10 @@ private:
 class ReusedWindowMethod : public Method
 {
 public:
-    ReusedWindowMethod(const char *name, QWidget *window) : label(name), window(window) {}
+    ReusedWindowMethod(const char *name, QWidget *window)
+        : label(name)
+        , window(window)
+    {}
     const char *name() const override { return label; }
 
     Cycle cycle(QPoint at) override
@@ -192,7 +200,10 @@ Stats stats(std::vector<double> v)
     return {at(0.5), at(0.1), at(0.9)};
 }
 
-QString fmt(const Stats &s) { return QString::asprintf("%7.2f (%6.2f-%6.2f)", s.median, s.p10, s.p90); }
+QString fmt(const Stats &s)
+{
+    return QString::asprintf("%7.2f (%6.2f-%6.2f)", s.median, s.p10, s.p90);
+}
 
 long rssKib()
 {
@@ -333,14 +344,14 @@ Result measure(const char *content, int buttons, int rounds)
         res.exposed[m] = stats(exposed[m]);
         res.hide[m] = stats(hide[m]);
         res.whole[m] = stats(whole[m]);
-        std::printf("%-12s %-8s %5d  show %s  exposed %s  hide %s  cycle %s\n", c.methods[m]->name(), content,
-                    buttons, qPrintable(fmt(res.show[m])), qPrintable(fmt(res.exposed[m])),
-                    qPrintable(fmt(res.hide[m])), qPrintable(fmt(res.whole[m])));
+        std::printf("%-12s %-8s %5d  show %s  exposed %s  hide %s  cycle %s\n", c.methods[m]->name(), content, buttons,
+                    qPrintable(fmt(res.show[m])), qPrintable(fmt(res.exposed[m])), qPrintable(fmt(res.hide[m])),
+                    qPrintable(fmt(res.whole[m])));
     }
     res.showRatio = stats(showRatio).median;
     res.hideRatio = stats(hideRatio).median;
-    std::printf("%-12s %-8s %5d  show ratio %.2f  hide ratio %.2f (popup-panel / qmenu, paired per round)\n", "", content,
-                buttons, res.showRatio, res.hideRatio);
+    std::printf("%-12s %-8s %5d  show ratio %.2f  hide ratio %.2f (popup-panel / qmenu, paired per round)\n", "",
+                content, buttons, res.showRatio, res.hideRatio);
     std::fflush(stdout);
     return res;
 }

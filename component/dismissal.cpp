@@ -196,7 +196,8 @@ TRootVexPopUpPanelPrivate::Chain TRootVexPopUpPanelPrivate::popupChain()
 // is asked: its answer decides what the others see.
 bool TRootVexPopUpPanelPrivate::deciding(const Chain &chain)
 {
-    return std::any_of(chain.begin(), chain.end(), [](TRootVexPopUpPanel *host) { return host && get(host)->FRequesting; });
+    return std::any_of(chain.begin(), chain.end(),
+                       [](TRootVexPopUpPanel *host) { return host && get(host)->FRequesting; });
 }
 
 // Stops at the first popup that stays: the popups it is inside stay with it.
@@ -256,7 +257,8 @@ void TRootVexPopUpPanel::WMActivateApp(Qt::ApplicationState state)
         return;
     for (TRootVexPopUpPanel *host : chain) // coming back is a new start
         TRootVexPopUpPanelPrivate::get(host)->FReclaim = false;
-    d->answerChain(chain, QList<TRootVexPopUpPanelPrivate::Answer>(chain.size(), TRootVexPopUpPanelPrivate::Answer::Request),
+    d->answerChain(chain,
+                   QList<TRootVexPopUpPanelPrivate::Answer>(chain.size(), TRootVexPopUpPanelPrivate::Answer::Request),
                    false);
 }
 

@@ -17,8 +17,7 @@ class HostAccessible : public QAccessibleWidget
 public:
     explicit HostAccessible(QWidget *host)
         : QAccessibleWidget(host, QAccessible::Dialog)
-    {
-    }
+    {}
 
     QString text(QAccessible::Text t) const override
     {

@@ -44,6 +44,6 @@ void TVexCustomPopupPanel::paintEvent(QPaintEvent *)
     // The text's cell is filled too, so that the frame never runs through it.
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(fill);
-    p.drawText(halfDown(R.width() - fm.horizontalAdvance(text)),
-               halfDown(R.height() - fm.height()) + fm.ascent(), text);
+    p.drawText(halfDown(R.width() - fm.horizontalAdvance(text)), halfDown(R.height() - fm.height()) + fm.ascent(),
+               text);
 }

@@ -36,7 +36,8 @@ QList<Screen> screens()
 
 int screenNearest(const QList<Screen> &screens, QPoint p)
 {
-    const auto at = std::find_if(screens.begin(), screens.end(), [p](const Screen &s) { return s.geometry.contains(p); });
+    const auto at =
+        std::find_if(screens.begin(), screens.end(), [p](const Screen &s) { return s.geometry.contains(p); });
     if (at != screens.end())
         return int(at - screens.begin());
     auto distance = [p](const Screen &s) {

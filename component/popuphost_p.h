@@ -18,8 +18,7 @@ public:
     TRootVexPopUpPanelPrivate(TRootVexPopUpPanel *q, bool drawBorder)
         : q(q)
         , FDrawBorder(drawBorder)
-    {
-    }
+    {}
     static TRootVexPopUpPanelPrivate *get(TRootVexPopUpPanel *host) { return host->d.get(); }
 
     // popuphost.cpp

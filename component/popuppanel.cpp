@@ -95,9 +95,8 @@ static QRect keptOnScreen(QRect r, Qt::LayoutDirection direction, int above = IN
 
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
-    return d->popUp([this, P](QSize s) {
-        return d->FKeepOnScreen ? keptOnScreen(QRect(P, s), layoutDirection()).topLeft() : P;
-    });
+    return d->popUp(
+        [this, P](QSize s) { return d->FKeepOnScreen ? keptOnScreen(QRect(P, s), layoutDirection()).topLeft() : P; });
 }
 
 // Right to left, as Qt aligns a button's menu: right edge to right edge.
@@ -207,8 +206,9 @@ QRect TVexCustomPopupPanelPrivate::touchingOwner(const QRect &asked, const QRect
         return asked;
     const QRect moved = placement::touching(asked, owner);
     if (moved != asked && !std::exchange(FToldMoved, true))
-        qCWarning(lcPopupPanel, "Control '%s' pops up at %d,%d, not %d,%d: on this platform a popup must touch "
-                                "the window it is opened from",
+        qCWarning(lcPopupPanel,
+                  "Control '%s' pops up at %d,%d, not %d,%d: on this platform a popup must touch "
+                  "the window it is opened from",
                   qUtf8Printable(q->objectName()), moved.x(), moved.y(), asked.x(), asked.y());
     return moved;
 }
@@ -266,8 +266,7 @@ void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
     // No focus window at all: a dialog of the popup was destroyed with it.
     const QWindow *focus = QGuiApplication::focusWindow();
     const bool wasActive = !windowSystem && WindowSystem::instance().hostTakesActivation()
-                           && QGuiApplication::applicationState() == Qt::ApplicationActive
-                           && (!focus || root->holds(focus));
+        && QGuiApplication::applicationState() == Qt::ApplicationActive && (!focus || root->holds(focus));
     WindowSystem::instance().beforeHostHides();
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.
@@ -345,10 +344,13 @@ bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)
         // now: a form being destroyed hides itself too, and its children
         // (the panel's home among them) are about to go.
         QPointer<TRootVexPopUpPanel> root = d->FRootPanel;
-        QMetaObject::invokeMethod(this, [this, root] {
-            if (root && rootPanel() == root)
-                d->takeHome();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, root] {
+                if (root && rootPanel() == root)
+                    d->takeHome();
+            },
+            Qt::QueuedConnection);
     }
     return false;
 }

@@ -14,8 +14,7 @@ class TVexCustomPopupPanelPrivate
 public:
     explicit TVexCustomPopupPanelPrivate(TVexCustomPopupPanel *q)
         : q(q)
-    {
-    }
+    {}
 
     bool popUp(const std::function<QPoint(QSize)> &place);
     void fitSize();

@@ -93,8 +93,8 @@ public:
 #endif
 #endif
         return input && input->seen
-                   ? nullptr
-                   : "cannot pop up before the application has had input: Wayland places a popup only in answer to one";
+            ? nullptr
+            : "cannot pop up before the application has had input: Wayland places a popup only in answer to one";
     }
 
 private:

@@ -95,8 +95,8 @@ private:
     {
         const xcb_setup_t *setup = xcb_get_setup(c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_get_keyboard_mapping_reply_t *map =
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
         if (!map)
             return;
         const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
@@ -196,7 +196,10 @@ public:
 #endif
     }
 
-    bool windowManagerPicksFocus() const override { return true; }
+    bool windowManagerPicksFocus() const override
+    {
+        return true;
+    }
 
     // The window manager's close arrives as a WM_DELETE_WINDOW client message;
     // Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
@@ -231,8 +234,8 @@ public:
         free(reply);
         const QWindowList ours = QGuiApplication::allWindows();
         return focus != XCB_NONE && std::any_of(ours.begin(), ours.end(), [focus](QWindow *w) {
-            return w->handle() && w->isVisible() && w->winId() == focus;
-        });
+                   return w->handle() && w->isVisible() && w->winId() == focus;
+               });
 #else
         return false;
 #endif
@@ -250,7 +253,7 @@ public:
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             c, xcb_get_property(c, false, xcb_window_t(host->internalWinId()), wmState, wmState, 0, 1), nullptr);
         const bool iconic = reply && xcb_get_property_value_length(reply) >= 4
-                            && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == 3; // IconicState
+            && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == 3; // IconicState
         free(reply);
         return iconic;
 #else

@@ -22,8 +22,8 @@ public:
     bool isVisible(int index) const override
     {
         static const QStringList offered = {
-            QStringLiteral("DrawBorder"),  QStringLiteral("objectName"),  QStringLiteral("geometry"),
-            QStringLiteral("minimumSize"), QStringLiteral("maximumSize"), QStringLiteral("cursor"),
+            QStringLiteral("DrawBorder"),  QStringLiteral("objectName"),      QStringLiteral("geometry"),
+            QStringLiteral("minimumSize"), QStringLiteral("maximumSize"),     QStringLiteral("cursor"),
             QStringLiteral("toolTip"),     QStringLiteral("toolTipDuration"), QStringLiteral("statusTip"),
             QStringLiteral("whatsThis"),
         };

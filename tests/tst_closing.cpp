@@ -55,7 +55,11 @@ void tst_Closing::applicationClosingWins_data()
     QTest::addColumn<Closing>("closing");
     QTest::addColumn<bool>("refusing");
     QTest::addColumn<bool>("hostFirst");
-    const struct { const char *name; Closing closing; } ways[] = {
+    const struct
+    {
+        const char *name;
+        Closing closing;
+    } ways[] = {
         {"quit", Closing::Quit},
         {"exit", Closing::Exit},
         {"closeAllWindows", Closing::CloseAllWindows},
@@ -80,13 +84,22 @@ void tst_Closing::applicationClosingWins()
     QVERIFY2(form, "Qt never listed the windows in that order");
     int calls = 0;
     if (refusing)
-        form->panel->SetOnBeforeHide([&](QObject *, bool &Accept) { ++calls; Accept = false; });
+        form->panel->SetOnBeforeHide([&](QObject *, bool &Accept) {
+            ++calls;
+            Accept = false;
+        });
     QPointer<TRootVexPopUpPanel> host = form->panel->rootPanel();
     QTimer::singleShot(0, qApp, [&] {
         switch (closing) {
-        case Closing::Quit: QCoreApplication::quit(); break;
-        case Closing::Exit: QCoreApplication::exit(0); break;
-        case Closing::CloseAllWindows: QApplication::closeAllWindows(); break; // the last window closed quits
+        case Closing::Quit:
+            QCoreApplication::quit();
+            break;
+        case Closing::Exit:
+            QCoreApplication::exit(0);
+            break;
+        case Closing::CloseAllWindows:
+            QApplication::closeAllWindows();
+            break; // the last window closed quits
         case Closing::HostCloseByCode:
             QVERIFY(host->close());
             QCOMPARE(form->panel->parentWidget(), &form->window);
@@ -156,7 +169,8 @@ void tst_Closing::eachWayOutIsReportedOnce()
     QPointer<TRootVexPopUpPanel> host;
     QStringList seen;
     connect(panel, &TVexCustomPopupPanel::poppedUp, this, [&] {
-        seen << (panel->rootPanel() && panel->rootPanel()->isVisible() ? QStringLiteral("up") : QStringLiteral("up early"));
+        seen << (panel->rootPanel() && panel->rootPanel()->isVisible() ? QStringLiteral("up")
+                                                                       : QStringLiteral("up early"));
     });
     connect(panel, &TVexCustomPopupPanel::dismissed, this, [&] {
         const bool home = !panel->rootPanel() && panel->isHidden() && !host->isVisible();
@@ -172,15 +186,33 @@ void tst_Closing::eachWayOutIsReportedOnce()
     QCOMPARE(seen, QStringList{QStringLiteral("up")});
 
     switch (way) {
-    case WayOut::Granted: QVERIFY(requestHide(host)); break;
-    case WayOut::Hide: panel->hide(); break;
-    case WayOut::Close: QVERIFY(panel->close()); break;
-    case WayOut::SetVisible: panel->setVisible(false); break;
-    case WayOut::FormHidden: form.window.hide(); break;
-    case WayOut::FormClosed: QVERIFY(form.window.close()); break;
-    case WayOut::FormMinimized: form.window.showMinimized(); break;
-    case WayOut::HostClosed: QVERIFY(host->close()); break;
-    case WayOut::OuterGone: form.panel->hide(); break;
+    case WayOut::Granted:
+        QVERIFY(requestHide(host));
+        break;
+    case WayOut::Hide:
+        panel->hide();
+        break;
+    case WayOut::Close:
+        QVERIFY(panel->close());
+        break;
+    case WayOut::SetVisible:
+        panel->setVisible(false);
+        break;
+    case WayOut::FormHidden:
+        form.window.hide();
+        break;
+    case WayOut::FormClosed:
+        QVERIFY(form.window.close());
+        break;
+    case WayOut::FormMinimized:
+        form.window.showMinimized();
+        break;
+    case WayOut::HostClosed:
+        QVERIFY(host->close());
+        break;
+    case WayOut::OuterGone:
+        form.panel->hide();
+        break;
     }
     QTRY_COMPARE(seen, (QStringList{QStringLiteral("up"), QStringLiteral("down")}));
     QCOMPARE(calls, asked);

@@ -35,8 +35,14 @@ namespace {
 const QColor marker(255, 0, 255); // the popup's corner, by which it is found on Wayland
 const QColor formMarker(0, 255, 255); // the form's, under Mutter, which has no tree to ask
 
-QWidget *activePopup() { return QApplication::activePopupWidget(); }
-bool shown(const QWidget *w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+QWidget *activePopup()
+{
+    return QApplication::activePopupWidget();
+}
+bool shown(const QWidget *w)
+{
+    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
 
 // Steps run one after another from a timer, each until it says it is done:
 // menus and dialogs run event loops of their own, and the steps go on inside
@@ -71,11 +77,12 @@ public:
                 failed = steps[at].first;
                 timer.stop();
                 const QWidget *under = QApplication::widgetAt(QCursor::pos());
-                qWarning() << "stuck at" << failed << "pointer" << QCursor::pos() << "over" << under
-                           << "popup" << activePopup() << (activePopup() ? activePopup()->geometry() : QRect())
-                           << "focus" << QApplication::focusWidget();
+                qWarning() << "stuck at" << failed << "pointer" << QCursor::pos() << "over" << under << "popup"
+                           << activePopup() << (activePopup() ? activePopup()->geometry() : QRect()) << "focus"
+                           << QApplication::focusWidget();
                 if (!qEnvironmentVariableIsEmpty("VEX_CONTENT_SHOT"))
-                    (xtools::onX11() ? xtools::screenshot() : wltools::screenshot()).save(qEnvironmentVariable("VEX_CONTENT_SHOT"));
+                    (xtools::onX11() ? xtools::screenshot() : wltools::screenshot())
+                        .save(qEnvironmentVariable("VEX_CONTENT_SHOT"));
                 // Unwinds the loops the test waits in.
                 while (QWidget *popup = activePopup())
                     popup->close();
@@ -116,10 +123,12 @@ const char *knownFault(const QString &control, bool inMenu)
     const bool wayland = !xtools::onX11();
     const bool inQtPopup = inMenu || wayland; // the host is a Qt::Popup on Wayland
     const QVersionNumber qt = QLibraryInfo::version(); // seen in 6.8.2, gone in 6.11.2; 6.9 and 6.10 not run
-    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && qt >= QVersionNumber(6, 8) && qt < QVersionNumber(6, 11))
+    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && qt >= QVersionNumber(6, 8)
+        && qt < QVersionNumber(6, 11))
         return "Qt 6.8 opens no context menu inside a Qt::Popup window "
                "(https://github.com/lxqt/lxqt-panel/issues/2145)";
-    const bool completer = control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box");
+    const bool completer =
+        control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box");
     if (completer && wayland && wltools::mutterVersion() >= 48)
         return "Mutter 48: a completer's list does not come up inside a grabbing popup (QMenu alike)";
     if (completer && wayland && inMenu && wltools::kwinVersion() == 5)
@@ -200,20 +209,26 @@ class tst_Content : public QObject
     }
     void clickCentre(Script &s, const QString &what, std::function<QWidget *()> target, int button = 1)
     {
-        click(s, what, std::move(target), [this](QWidget *w) { return onScreen(w, w->rect().center()); }, button);
+        click(
+            s, what, std::move(target), [this](QWidget *w) { return onScreen(w, w->rect().center()); }, button);
     }
     // A row of an item view, visible.
     void clickRow(Script &s, const QString &what, std::function<QAbstractItemView *()> view,
                   std::function<QModelIndex(QAbstractItemView *)> row)
     {
-        click(s, what, [view] { QAbstractItemView *v = view(); return v ? v->viewport() : nullptr; },
-              [this, view, row](QWidget *) {
-                  QAbstractItemView *v = view();
-                  const QModelIndex index = row(v);
-                  v->scrollTo(index);
-                  // An item may be wider than the list shows it.
-                  return onScreen(v->viewport(), v->visualRect(index).intersected(v->viewport()->rect()).center());
-              });
+        click(
+            s, what,
+            [view] {
+                QAbstractItemView *v = view();
+                return v ? v->viewport() : nullptr;
+            },
+            [this, view, row](QWidget *) {
+                QAbstractItemView *v = view();
+                const QModelIndex index = row(v);
+                v->scrollTo(index);
+                // An item may be wider than the list shows it.
+                return onScreen(v->viewport(), v->visualRect(index).intersected(v->viewport()->rect()).center());
+            });
     }
     void pickAction(Script &s, std::function<QMenu *()> menuOf, const QString &text)
     {
@@ -225,12 +240,15 @@ class tst_Content : public QObject
                     return a;
             return nullptr;
         };
-        click(s, QStringLiteral("pick %1").arg(text), [menuOf, action, picked]() -> QWidget * {
-            QMenu *m = menuOf();
-            return *picked = m && action() ? m : nullptr;
-        }, [this, action](QWidget *m) {
-            return onScreen(m, static_cast<QMenu *>(m)->actionGeometry(action()).center());
-        });
+        click(
+            s, QStringLiteral("pick %1").arg(text),
+            [menuOf, action, picked]() -> QWidget * {
+                QMenu *m = menuOf();
+                return *picked = m && action() ? m : nullptr;
+            },
+            [this, action](QWidget *m) {
+                return onScreen(m, static_cast<QMenu *>(m)->actionGeometry(action()).center());
+            });
         s.add(QStringLiteral("menu closes"), [picked] { return !*picked || !(*picked)->isVisible(); });
     }
 
@@ -258,7 +276,9 @@ Control tst_Content::make(const QString &name, QWidget *parent)
     Control c;
     const QStringList fruit{QStringLiteral("apple"), QStringLiteral("apricot"), QStringLiteral("banana")};
     auto next = [](QComboBox *combo) {
-        return [combo](QAbstractItemView *v) { return v->model()->index((combo->currentIndex() + 1) % combo->count(), 0); };
+        return [combo](QAbstractItemView *v) {
+            return v->model()->index((combo->currentIndex() + 1) % combo->count(), 0);
+        };
     };
     auto arrow = [this](QWidget *w) { return onScreen(w, QPoint(w->width() - 8, w->height() / 2)); };
     auto typeInto = [this](Script &s, QWidget *w, const QString &text) {
@@ -269,15 +289,20 @@ Control tst_Content::make(const QString &name, QWidget *parent)
     if (name == QLatin1String("combo box") || name == QLatin1String("font combo box")) {
         QComboBox *combo = name == QLatin1String("combo box") ? new QComboBox(parent) : new QFontComboBox(parent);
         if (!qobject_cast<QFontComboBox *>(combo))
-            combo->addItems({QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+            combo->addItems(
+                {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
         auto wanted = std::make_shared<int>(-1);
         c.widget = combo;
-        c.reset = [combo, wanted] { combo->setCurrentIndex(0); *wanted = 1; };
+        c.reset = [combo, wanted] {
+            combo->setCurrentIndex(0);
+            *wanted = 1;
+        };
         c.pick = [=](Script &s) {
-            click(s, QStringLiteral("open the list"), [combo] { return combo; }, arrow);
-            clickRow(s, QStringLiteral("pick the next item"),
-                     [combo] { return shown(combo->view()->window()) ? combo->view() : nullptr; },
-                     next(combo));
+            click(
+                s, QStringLiteral("open the list"), [combo] { return combo; }, arrow);
+            clickRow(
+                s, QStringLiteral("pick the next item"),
+                [combo] { return shown(combo->view()->window()) ? combo->view() : nullptr; }, next(combo));
             s.add(QStringLiteral("list closes"), [combo] { return !combo->view()->isVisible(); });
         };
         c.picked = [combo, wanted] { return combo->currentIndex() == *wanted; };
@@ -287,12 +312,16 @@ Control tst_Content::make(const QString &name, QWidget *parent)
         combo->addItems(fruit);
         combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
         c.widget = combo;
-        c.reset = [combo] { combo->setCurrentIndex(-1); combo->clearEditText(); };
+        c.reset = [combo] {
+            combo->setCurrentIndex(-1);
+            combo->clearEditText();
+        };
         c.pick = [=](Script &s) {
             typeInto(s, combo->lineEdit(), QStringLiteral("ap"));
-            clickRow(s, QStringLiteral("pick apricot"),
-                     [combo] { return shown(combo->completer()->popup()) ? combo->completer()->popup() : nullptr; },
-                     [](QAbstractItemView *v) { return v->model()->index(1, 0); });
+            clickRow(
+                s, QStringLiteral("pick apricot"),
+                [combo] { return shown(combo->completer()->popup()) ? combo->completer()->popup() : nullptr; },
+                [](QAbstractItemView *v) { return v->model()->index(1, 0); });
             s.add(QStringLiteral("completer closes"), [combo] { return !combo->completer()->popup()->isVisible(); });
         };
         c.picked = [combo] { return combo->currentText() == QLatin1String("apricot"); };
@@ -304,9 +333,10 @@ Control tst_Content::make(const QString &name, QWidget *parent)
         c.reset = [edit] { edit->clear(); };
         c.pick = [=](Script &s) {
             typeInto(s, edit, QStringLiteral("ap"));
-            clickRow(s, QStringLiteral("pick apricot"),
-                     [completer] { return shown(completer->popup()) ? completer->popup() : nullptr; },
-                     [](QAbstractItemView *v) { return v->model()->index(1, 0); });
+            clickRow(
+                s, QStringLiteral("pick apricot"),
+                [completer] { return shown(completer->popup()) ? completer->popup() : nullptr; },
+                [](QAbstractItemView *v) { return v->model()->index(1, 0); });
             s.add(QStringLiteral("completer closes"), [completer] { return !completer->popup()->isVisible(); });
         };
         c.picked = [edit] { return edit->text() == QLatin1String("apricot"); };
@@ -317,17 +347,22 @@ Control tst_Content::make(const QString &name, QWidget *parent)
         c.widget = edit;
         c.reset = [edit, start] { edit->setDate(start); };
         c.pick = [=](Script &s) {
-            click(s, QStringLiteral("open the calendar"), [edit] { return edit; }, arrow);
-            clickRow(s, QStringLiteral("pick the 10th"), [edit]() -> QAbstractItemView * {
-                auto *view = edit->calendarWidget()->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
-                return view && shown(view->window()) ? view : nullptr;
-            }, [](QAbstractItemView *v) {
-                for (int row = 1; row < 4; ++row) // the first weeks: not the 10th of the month after
-                    for (int column = 0; column < v->model()->columnCount(); ++column)
-                        if (const QModelIndex day = v->model()->index(row, column); day.data().toInt() == 10)
-                            return day;
-                return QModelIndex();
-            });
+            click(
+                s, QStringLiteral("open the calendar"), [edit] { return edit; }, arrow);
+            clickRow(
+                s, QStringLiteral("pick the 10th"),
+                [edit]() -> QAbstractItemView * {
+                    auto *view =
+                        edit->calendarWidget()->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+                    return view && shown(view->window()) ? view : nullptr;
+                },
+                [](QAbstractItemView *v) {
+                    for (int row = 1; row < 4; ++row) // the first weeks: not the 10th of the month after
+                        for (int column = 0; column < v->model()->columnCount(); ++column)
+                            if (const QModelIndex day = v->model()->index(row, column); day.data().toInt() == 10)
+                                return day;
+                    return QModelIndex();
+                });
             s.add(QStringLiteral("calendar closes"), [edit] { return !edit->calendarWidget()->isVisible(); });
         };
         c.picked = [edit, wanted] { return edit->date() == wanted; };
@@ -344,7 +379,8 @@ Control tst_Content::make(const QString &name, QWidget *parent)
             b->setText(QStringLiteral("Tool"));
             m = menuWithThree(b);
             b->setMenu(m);
-            b->setPopupMode(name.endsWith(QLatin1String("instant")) ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
+            b->setPopupMode(name.endsWith(QLatin1String("instant")) ? QToolButton::InstantPopup
+                                                                    : QToolButton::DelayedPopup);
             button = b;
         }
         auto chosen = std::make_shared<QString>();
@@ -366,7 +402,8 @@ Control tst_Content::make(const QString &name, QWidget *parent)
             } else {
                 clickCentre(s, QStringLiteral("open the menu"), [button] { return button; });
             }
-            pickAction(s, [m] { return m; }, QStringLiteral("Two"));
+            pickAction(
+                s, [m] { return m; }, QStringLiteral("Two"));
         };
         c.picked = [chosen] { return *chosen == QLatin1String("Two"); };
     } else if (name == QLatin1String("line edit context menu") || name == QLatin1String("text edit context menu")) {
@@ -381,10 +418,11 @@ Control tst_Content::make(const QString &name, QWidget *parent)
             line ? line->setText(QStringLiteral("hello world")) : text->setPlainText(QStringLiteral("hello world"));
         };
         c.pick = [=](Script &s) {
-            clickCentre(s, QStringLiteral("context menu"), [line, text]() -> QWidget * {
-                return line ? static_cast<QWidget *>(line) : text->viewport();
-            }, 3);
-            pickAction(s, [] { return qobject_cast<QMenu *>(activePopup()); }, QStringLiteral("Select All"));
+            clickCentre(
+                s, QStringLiteral("context menu"),
+                [line, text]() -> QWidget * { return line ? static_cast<QWidget *>(line) : text->viewport(); }, 3);
+            pickAction(
+                s, [] { return qobject_cast<QMenu *>(activePopup()); }, QStringLiteral("Select All"));
         };
         c.picked = [line, text] {
             return (line ? line->selectedText() : text->textCursor().selectedText()) == QLatin1String("hello world");
@@ -396,7 +434,8 @@ Control tst_Content::make(const QString &name, QWidget *parent)
         c.reset = [calendar] { calendar->setCurrentPage(2010, 1); };
         c.pick = [=](Script &s) {
             clickCentre(s, QStringLiteral("open the month menu"), [month] { return month; });
-            pickAction(s, [month] { return month->menu(); }, QLocale().monthName(5));
+            pickAction(
+                s, [month] { return month->menu(); }, QLocale().monthName(5));
         };
         c.picked = [calendar] { return calendar->monthShown() == 5; };
     } else if (name == QLatin1String("tooltip")) {
@@ -405,17 +444,21 @@ Control tst_Content::make(const QString &name, QWidget *parent)
         auto clicks = std::make_shared<int>(0);
         connect(button, &QPushButton::clicked, this, [clicks] { ++*clicks; });
         c.widget = button;
-        c.reset = [clicks] { *clicks = 0; QToolTip::hideText(); };
+        c.reset = [clicks] {
+            *clicks = 0;
+            QToolTip::hideText();
+        };
         c.pick = [=](Script &s) {
             s.add(QStringLiteral("point at the button"), [this, button] {
                 input::moveTo(onScreen(button, button->rect().center()));
                 return true;
             });
             s.pause(100);
-            s.add(QStringLiteral("rest on the button"), [this, button] { // a move inside: Qt's tooltip timer starts on one
-                input::moveTo(onScreen(button, button->rect().center() + QPoint(1, 1)));
-                return true;
-            });
+            s.add(QStringLiteral("rest on the button"),
+                  [this, button] { // a move inside: Qt's tooltip timer starts on one
+                      input::moveTo(onScreen(button, button->rect().center() + QPoint(1, 1)));
+                      return true;
+                  });
             s.add(QStringLiteral("tooltip comes"), [] { return QToolTip::isVisible(); });
             s.pause(300);
             s.then(QStringLiteral("click the button"), [] { input::clickHere(); });
@@ -467,8 +510,9 @@ bool tst_Content::popUp()
     clickCentre(s, QStringLiteral("click Show"), [this] { return show; });
     s.add(QStringLiteral("popped up"), [this] { return up() && shown(corner->window()); });
     if (xtools::onX11() && panel)
-        s.add(QStringLiteral("window manager has it active"),
-              [this] { return panel->rootPanel()->isActiveWindow() && xtools::activeWindow() == panel->rootPanel()->winId(); });
+        s.add(QStringLiteral("window manager has it active"), [this] {
+            return panel->rootPanel()->isActiveWindow() && xtools::activeWindow() == panel->rootPanel()->winId();
+        });
     if (!xtools::onX11() && popupOrigin.isNull()) // the same place on every popup of a row
         s.add(QStringLiteral("on the screen"), [this] {
             const QRect r = wltools::colourRect(marker);
@@ -559,7 +603,8 @@ void tst_Content::everyPopup()
         action->setDefaultWidget(box);
         menu->addAction(action);
         connect(menu, &QMenu::aboutToHide, this, [this] { ++asked; });
-        connect(show, &QPushButton::clicked, menu, [this] { menu->popup(show->mapToGlobal(QPoint(0, show->height()))); });
+        connect(show, &QPushButton::clicked, menu,
+                [this] { menu->popup(show->mapToGlobal(QPoint(0, show->height()))); });
     } else {
         panel = new TVexPopupPanel(form);
         auto *panelLayout = new QVBoxLayout(panel);

@@ -28,8 +28,7 @@ namespace {
 bool showsPlaceholder(QWidget *w)
 {
     const QImage image = w->grab().toImage();
-    return image.pixel(1, 0) == qRgb(0, 0, 0)
-        && image.pixel(4, 4) == w->palette().color(QPalette::Midlight).rgb();
+    return image.pixel(1, 0) == qRgb(0, 0, 0) && image.pixel(4, 4) == w->palette().color(QPalette::Midlight).rgb();
 }
 
 // The names of the properties a form stores, per widget.
@@ -44,8 +43,7 @@ QMap<QString, QStringList> storedProperties(const QString &ui)
             if (xml.name() == QLatin1String("widget")) {
                 widgets << xml.attributes().value(QLatin1String("name")).toString();
                 stored[widgets.last()]; // also one that stores nothing
-            }
-            else if (xml.name() == QLatin1String("property") && elements.last() == QLatin1String("widget"))
+            } else if (xml.name() == QLatin1String("property") && elements.last() == QLatin1String("widget"))
                 stored[widgets.last()] << xml.attributes().value(QLatin1String("name")).toString();
             elements << xml.name().toString();
             break;
@@ -212,10 +210,10 @@ void tst_DesignerPlugin::propertyEditorOffersWhatAFormStores()
             offered << sheet->propertyName(i);
     offered.sort();
     const QStringList published = {
-        QStringLiteral("DrawBorder"), QStringLiteral("cursor"),    QStringLiteral("geometry"),
-        QStringLiteral("maximumSize"), QStringLiteral("minimumSize"),
-        QStringLiteral("objectName"), QStringLiteral("statusTip"), QStringLiteral("toolTip"),
-        QStringLiteral("toolTipDuration"), QStringLiteral("whatsThis"),
+        QStringLiteral("DrawBorder"),  QStringLiteral("cursor"),      QStringLiteral("geometry"),
+        QStringLiteral("maximumSize"), QStringLiteral("minimumSize"), QStringLiteral("objectName"),
+        QStringLiteral("statusTip"),   QStringLiteral("toolTip"),     QStringLiteral("toolTipDuration"),
+        QStringLiteral("whatsThis"),
     };
     QCOMPARE(offered, published);
 }

@@ -7,13 +7,13 @@
 
 enum class Action {
     FocusOtherWindow, // another window of this application becomes active
-    EscapeOnHost,     // the host itself has the focus
+    EscapeOnHost, // the host itself has the focus
     EscapeOnPanel,
     EscapeOnChild,
     EscapeNoFocus,
-    AppDeactivate,    // another application becomes active
-    AppReactivate,    // ... and then this one again
-    CloseByCode,      // the program closes the host: never asked
+    AppDeactivate, // another application becomes active
+    AppReactivate, // ... and then this one again
+    CloseByCode, // the program closes the host: never asked
 };
 Q_DECLARE_METATYPE(Action)
 

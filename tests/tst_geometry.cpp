@@ -84,10 +84,10 @@ void tst_Geometry::keptOnScreenMirrorsRightToLeft_data()
     QTest::addColumn<QRect>("kept");
 
     const QRect wide(2900, 950, 500, 100);
-    QTest::newRow("left to right: past B's right, shifted left") << Qt::LeftToRight << QRect(3000, 100, 400, 50)
-                                                                   << QRect(2880, 100, 400, 50);
-    QTest::newRow("right to left: past B's left, shifted right") << Qt::RightToLeft << QRect(1950, 100, 400, 50)
-                                                                   << QRect(2000, 100, 400, 50);
+    QTest::newRow("left to right: past B's right, shifted left")
+        << Qt::LeftToRight << QRect(3000, 100, 400, 50) << QRect(2880, 100, 400, 50);
+    QTest::newRow("right to left: past B's left, shifted right")
+        << Qt::RightToLeft << QRect(1950, 100, 400, 50) << QRect(2000, 100, 400, 50);
     QTest::newRow("left to right: wider than B, its left edge wins")
         << Qt::LeftToRight << QRect(1900, 100, 1400, 50) << QRect(2000, 100, 1400, 50);
     QTest::newRow("right to left: its right edge wins")

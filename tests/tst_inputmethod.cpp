@@ -18,8 +18,9 @@ QRect candidateWindow()
 {
     QRect largest;
     QProcess search; // finds none while there are no candidates
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--class"), QStringLiteral("ibus-ui-gtk3")});
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                  QStringLiteral("ibus-ui-gtk3")});
     search.waitForFinished();
     const QString ids = QString::fromLatin1(search.readAllStandardOutput());
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

@@ -18,7 +18,8 @@ void fill(QWidget *w)
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(6, 6, 6, 6); // a style gives windows wider ones
     auto *label = new QLabel(QStringLiteral("A long text that wraps over a few lines, as a hint to the "
-                                            "user does, in whatever font the popup has."), w);
+                                            "user does, in whatever font the popup has."),
+                             w);
     label->setWordWrap(true);
     layout->addWidget(label);
     layout->addWidget(new QLineEdit(w));
@@ -87,7 +88,7 @@ private slots:
 void tst_Layouts::popupSize_data()
 {
     QTest::addColumn<bool>("ownLayout");
-    QTest::addColumn<QSize>("given");   // resize() before the popup; invalid: none
+    QTest::addColumn<QSize>("given"); // resize() before the popup; invalid: none
     QTest::addColumn<QSize>("minimum"); // setMinimumSize(); invalid: none
     QTest::addColumn<QString>("expect"); // "popup" (a Qt::Popup's size), "given", "minimum" or "fits"
 
@@ -120,8 +121,8 @@ void tst_Layouts::popupSize()
     if (given.isValid())
         panel->resize(given);
     QSize expected = expect == QLatin1String("minimum") ? minimum
-                   : expect == QLatin1String("popup")   ? popupWindowSize(fill)
-                   : given.isValid()                    ? given
+        : expect == QLatin1String("popup")              ? popupWindowSize(fill)
+        : given.isValid()                               ? given
                                                         : QSize(100, 100);
     window.show();
     window.activateWindow();
@@ -150,7 +151,7 @@ void tst_Layouts::popupSize()
 void tst_Layouts::placeInTheFormsLayoutStays_data()
 {
     // Lays out a button, the panel and a line edit in the form.
-    using Build = std::function<void(QWidget *form, QWidget *button, QWidget *panel, QWidget *edit)>;
+    using Build = std::function<void(QWidget * form, QWidget * button, QWidget * panel, QWidget * edit)>;
     QTest::addColumn<Build>("build");
 
     QTest::newRow("vertical box, between two") << Build([](QWidget *form, QWidget *b, QWidget *p, QWidget *e) {

@@ -23,8 +23,25 @@
 
 namespace {
 
-enum class Op { Popup, FocusOther, FocusInside, Escape, AppDeactivate, AppReactivate, Close, Handler, Resize, ToggleBorder, Turn,
-                QuitAttempt, ProgramHide, FormHidden, InnerPopup, DialogInside, ChildWindow };
+enum class Op {
+    Popup,
+    FocusOther,
+    FocusInside,
+    Escape,
+    AppDeactivate,
+    AppReactivate,
+    Close,
+    Handler,
+    Resize,
+    ToggleBorder,
+    Turn,
+    QuitAttempt,
+    ProgramHide,
+    FormHidden,
+    InnerPopup,
+    DialogInside,
+    ChildWindow
+};
 enum class Mode { Accept, Refuse, DialogYes, DialogNo, Reentrant };
 enum class Focus { Host, Panel, Child, None };
 
@@ -35,10 +52,10 @@ struct Step
 
     QString toString() const
     {
-        static const char *ops[] = {"Popup", "FocusOther", "FocusInside", "Escape", "AppDeactivate", "AppReactivate",
-                                    "Close", "Handler", "Resize", "ToggleBorder", "Turn",
-                                    "QuitAttempt", "ProgramHide", "FormHidden", "InnerPopup", "DialogInside",
-                                    "ChildWindow"};
+        static const char *ops[] = {"Popup",         "FocusOther",  "FocusInside", "Escape",     "AppDeactivate",
+                                    "AppReactivate", "Close",       "Handler",     "Resize",     "ToggleBorder",
+                                    "Turn",          "QuitAttempt", "ProgramHide", "FormHidden", "InnerPopup",
+                                    "DialogInside",  "ChildWindow"};
         return QStringLiteral("%1(%2,%3)").arg(QLatin1String(ops[int(op)])).arg(a).arg(b);
     }
 };
@@ -53,13 +70,27 @@ Sequence generate(unsigned seed, int length)
     for (int i = 0; i < length; ++i) {
         const auto op = Op(pick(0, int(Op::ChildWindow)));
         switch (op) {
-        case Op::Popup: steps.push_back({op, pick(-400, 1600), pick(-400, 1200)}); break;
-        case Op::Escape: steps.push_back({op, pick(0, 3)}); break;
-        case Op::Handler: steps.push_back({op, pick(0, 4)}); break;
-        case Op::Resize: steps.push_back({op, pick(1, 400), pick(1, 400)}); break;
-        case Op::InnerPopup: steps.push_back({op, pick(0, 99), pick(0, 99)}); break;
-        case Op::ChildWindow: steps.push_back({op, pick(0, 2)}); break;
-        default: steps.push_back({op}); break;
+        case Op::Popup:
+            steps.push_back({op, pick(-400, 1600), pick(-400, 1200)});
+            break;
+        case Op::Escape:
+            steps.push_back({op, pick(0, 3)});
+            break;
+        case Op::Handler:
+            steps.push_back({op, pick(0, 4)});
+            break;
+        case Op::Resize:
+            steps.push_back({op, pick(1, 400), pick(1, 400)});
+            break;
+        case Op::InnerPopup:
+            steps.push_back({op, pick(0, 99), pick(0, 99)});
+            break;
+        case Op::ChildWindow:
+            steps.push_back({op, pick(0, 2)});
+            break;
+        default:
+            steps.push_back({op});
+            break;
         }
     }
     return steps;
@@ -90,7 +121,8 @@ public:
         // to the next.
         combo->addItems({QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")});
         combo->setGeometry(16, 40, 60, 22);
-        completing->setCompleter(new QCompleter(QStringList{QStringLiteral("apple"), QStringLiteral("apricot")}, completing));
+        completing->setCompleter(
+            new QCompleter(QStringList{QStringLiteral("apple"), QStringLiteral("apricot")}, completing));
         completing->setGeometry(80, 40, 60, 22);
         auto *menu = new QMenu(tool);
         menu->addAction(QStringLiteral("One"));
@@ -506,7 +538,8 @@ private slots:
 void tst_Model::randomSequences()
 {
     const int sequences = qEnvironmentVariableIntValue("VEX_MODEL_SEQUENCES") ?: 2000;
-    const unsigned firstSeed = qEnvironmentVariableIsSet("VEX_MODEL_SEED") ? qEnvironmentVariableIntValue("VEX_MODEL_SEED") : 1;
+    const unsigned firstSeed =
+        qEnvironmentVariableIsSet("VEX_MODEL_SEED") ? qEnvironmentVariableIntValue("VEX_MODEL_SEED") : 1;
     for (unsigned seed = firstSeed; seed < firstSeed + unsigned(sequences); ++seed) {
         const Sequence steps = generate(seed, 60);
         if (!runFresh(steps))
@@ -515,9 +548,10 @@ void tst_Model::randomSequences()
         QStringList ops;
         for (const Step &s : shortest)
             ops << s.toString();
-        QFAIL(qPrintable(QStringLiteral("seed %1 fails: %2\n   shortest sequence: %3")
-                             .arg(seed)
-                             .arg(runFresh(shortest).value_or(QStringLiteral("(flaky)")), ops.join(QStringLiteral(" ")))));
+        QFAIL(qPrintable(
+            QStringLiteral("seed %1 fails: %2\n   shortest sequence: %3")
+                .arg(seed)
+                .arg(runFresh(shortest).value_or(QStringLiteral("(flaky)")), ops.join(QStringLiteral(" ")))));
     }
 }
 

@@ -148,9 +148,13 @@ void tst_Placeholder::placeholder()
 
     // Every edge is dashed: dashes of 4 pixels with gaps of 2, except where
     // the text's cell covers it. Runs cut by a corner or the cell may be shorter.
-    struct Edge { QPoint from, step; int count; };
-    const Edge edges[] = {{{1, 0}, {1, 0}, w - 2}, {{w - 1, 1}, {0, 1}, h - 2},
-                          {{1, h - 1}, {1, 0}, w - 2}, {{0, 1}, {0, 1}, h - 2}};
+    struct Edge
+    {
+        QPoint from, step;
+        int count;
+    };
+    const Edge edges[] = {
+        {{1, 0}, {1, 0}, w - 2}, {{w - 1, 1}, {0, 1}, h - 2}, {{1, h - 1}, {1, 0}, w - 2}, {{0, 1}, {0, 1}, h - 2}};
     for (const Edge &edge : edges) {
         int wholeDashes = 0;
         for (const auto &stretch : runs(image, edge.from, edge.step, edge.count, cell)) {
@@ -159,8 +163,8 @@ void tst_Placeholder::placeholder()
                 wholeDashes += stretch[i].first;
             }
         }
-        QVERIFY2(wholeDashes >= 2, qPrintable(QStringLiteral("no dashes from %1,%2")
-                                                  .arg(edge.from.x()).arg(edge.from.y())));
+        QVERIFY2(wholeDashes >= 2,
+                 qPrintable(QStringLiteral("no dashes from %1,%2").arg(edge.from.x()).arg(edge.from.y())));
     }
 
     if (textSize.width() > w) {

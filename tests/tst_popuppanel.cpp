@@ -270,9 +270,15 @@ void tst_PopupPanel::hostIsANamedDialogOfTheControls_data()
     QTest::addColumn<QString>("panelName");
     QTest::addColumn<QString>("formTitle");
     QTest::addColumn<QString>("hostName");
-    QTest::newRow("the panel's name") << "Menu" << "Form" << "Menu";
-    QTest::newRow("else the form's title") << "" << "Form" << "Form";
-    QTest::newRow("else a generic one") << "" << "" << "Popup";
+    QTest::newRow("the panel's name") << "Menu"
+                                      << "Form"
+                                      << "Menu";
+    QTest::newRow("else the form's title") << ""
+                                           << "Form"
+                                           << "Form";
+    QTest::newRow("else a generic one") << ""
+                                        << ""
+                                        << "Popup";
 }
 
 // What a screen reader is told: a dialog with a name, holding the panel only,

@@ -194,7 +194,7 @@ void tst_Robustness::destroyedWhileShown()
     QVERIFY(QTest::qWaitForWindowActive(host));
 
     QObject *target = victim == QLatin1String("panel") ? panel.data()
-                    : victim == QLatin1String("box")   ? box.data()
+        : victim == QLatin1String("box")               ? box.data()
                                                        : window;
     QTimer::singleShot(0, target, [target] { delete target; });
     QTRY_VERIFY(!panel);

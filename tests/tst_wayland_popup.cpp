@@ -64,15 +64,23 @@ struct Form : QWidget
         ask->setGeometry(4, 260, 80, 28);
         inner->setObjectName(QStringLiteral("inner"));
         inner->resize(80, 60);
-        connect(picker, &QPushButton::clicked, inner, [this] { inner->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
-        connect(show, &QPushButton::clicked, panel, [this] { panel->Popup(show->mapToGlobal(QPoint(0, show->height()))); });
+        connect(picker, &QPushButton::clicked, inner,
+                [this] { inner->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
+        connect(show, &QPushButton::clicked, panel,
+                [this] { panel->Popup(show->mapToGlobal(QPoint(0, show->height()))); });
         connect(target, &QPushButton::clicked, this, [this] { ++targetClicks; });
     }
 };
 
-QRect markerRect() { return colourRect(marker); }
+QRect markerRect()
+{
+    return colourRect(marker);
+}
 
-int repeats() { return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT")); }
+int repeats()
+{
+    return qMax(1, qEnvironmentVariableIntValue("VEX_WAYLAND_REPEAT"));
+}
 
 // The other application, which tells on its output when the pointer enters
 // it and of every press it gets.
@@ -318,13 +326,15 @@ void tst_WaylandPopup::poppedUpAgainAtOnce()
         panelClosed += !again(false);
     }
     QCOMPARE(asked, 0);
-    const QString tally = QStringLiteral("closed at once: the panel %1 of 5, a QMenu %2 of 5").arg(panelClosed).arg(menuClosed);
+    const QString tally =
+        QStringLiteral("closed at once: the panel %1 of 5, a QMenu %2 of 5").arg(panelClosed).arg(menuClosed);
     qInfo("%s", qPrintable(tally));
     QVERIFY2(!panelClosed || menuClosed, qPrintable(tally));
     if (panelClosed)
-        QSKIP(qPrintable(tally + QStringLiteral(": Qt's Wayland backend takes the application for inactive once the "
-                                                "round trip after the popup's keyboard focus returns, and closes all "
-                                                "popups: https://github.com/telegramdesktop/tdesktop/issues/26407")));
+        QSKIP(qPrintable(tally
+                         + QStringLiteral(": Qt's Wayland backend takes the application for inactive once the "
+                                          "round trip after the popup's keyboard focus returns, and closes all "
+                                          "popups: https://github.com/telegramdesktop/tdesktop/issues/26407")));
 }
 
 // Where a popup neither overlaps nor touches its form, it is moved the least
@@ -347,13 +357,16 @@ void tst_WaylandPopup::awayFromTheFormItTouchesIt()
             return why = QStringLiteral("Popup() refused"), QRect();
         QRect shown;
         if (!QTest::qWaitFor([&] { return !(shown = markerRect()).isEmpty(); }))
-            return why = dismissed.isEmpty() ? QStringLiteral("never on the screen") : QStringLiteral("dismissed unshown"), QRect();
+            return why = dismissed.isEmpty() ? QStringLiteral("never on the screen")
+                                             : QStringLiteral("dismissed unshown"),
+                   QRect();
         QTest::qWait(300); // a compositor's dismissal would come within this
         if (!form->panel->rootPanel() || !dismissed.isEmpty())
             return why = QStringLiteral("dismissed at once"), QRect();
         return QRect(shown.topLeft() - QPoint(1, 1), form->panel->size());
     };
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pops up at .*: on this platform a popup must touch")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("pops up at .*: on this platform a popup must touch")));
     const QRect below = popUpAt(QPoint(0, form->height() + decoration.bottom() + 200));
     QVERIFY2(!below.isNull(), qPrintable(why));
     QCOMPARE(below.topLeft(), QPoint(formRect().left(), frame.bottom() + 1));
@@ -610,8 +623,8 @@ void tst_WaylandPopup::dialogFromInsideOutlivesThePopup()
                         QMessageBox::Ok, form->ask);
         QTimer::singleShot(500, &box, [&] {
             // Mutter has no tree to ask: the compositor has it mapped.
-            const bool mapped = onMutter() ? box.windowHandle()->isExposed()
-                                           : !toplevel(QStringLiteral("popup-dialog")).isNull();
+            const bool mapped =
+                onMutter() ? box.windowHandle()->isExposed() : !toplevel(QStringLiteral("popup-dialog")).isNull();
             stayed = box.isVisible() && home() && mapped;
             key(QStringLiteral("Return"));
         });
@@ -654,7 +667,8 @@ void tst_WaylandPopup::refusedBeforeAnyInput()
     early.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pop-up-without-input")});
     QTRY_VERIFY_WITH_TIMEOUT(early.state() == QProcess::NotRunning, 10000);
     QCOMPARE(early.exitCode(), 0);
-    QVERIFY(early.readAllStandardError().contains("Control 'Early' cannot pop up before the application has had input"));
+    QVERIFY(
+        early.readAllStandardError().contains("Control 'Early' cannot pop up before the application has had input"));
     // sway 1.8 on waits up to 200 ms for the answer to its last configure of
     // the program's window, also once the program is gone, and meanwhile
     // takes a press on any window for a move of it: the next case's press

@@ -16,10 +16,7 @@ class TstWaylandSession : public QObject
     QPushButton *button = new QPushButton(QStringLiteral("Push"), &window);
     QRect frame;
 
-    QPoint centreOf(QWidget *widget) const
-    {
-        return frame.topLeft() + widget->mapTo(&window, widget->rect().center());
-    }
+    QPoint centreOf(QWidget *widget) const { return frame.topLeft() + widget->mapTo(&window, widget->rect().center()); }
 
 private slots:
     void initTestCase()

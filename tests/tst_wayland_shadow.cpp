@@ -34,8 +34,9 @@ struct Scene
         backdrop.setAutoFillBackground(true);
         backdrop.resize(QGuiApplication::primaryScreen()->size());
         backdrop.show();
-        if (!QTest::qWaitForWindowExposed(&backdrop)
-            || !QTest::qWaitFor([] { return placeToplevel(QStringLiteral("backdrop"), {0, 0}); }))
+        if (!QTest::qWaitForWindowExposed(&backdrop) || !QTest::qWaitFor([] {
+                return placeToplevel(QStringLiteral("backdrop"), {0, 0});
+            }))
             return QStringLiteral("the backdrop was not placed");
 
         form.setWindowTitle(QStringLiteral("shadow-form"));
@@ -51,8 +52,9 @@ struct Scene
         QObject::connect(button, &QPushButton::clicked, panel,
                          [this] { panel->Popup(button->mapToGlobal(QPoint(0, button->height()))); });
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form)
-            || !QTest::qWaitFor([] { return placeToplevel(QStringLiteral("shadow-form"), {200, 200}); })
+        if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitFor([] {
+                return placeToplevel(QStringLiteral("shadow-form"), {200, 200});
+            })
             || !QTest::qWaitFor([] { return toplevel(QStringLiteral("shadow-form")).topLeft() == QPoint(200, 200); }))
             return QStringLiteral("the form was not placed");
         return {};
@@ -139,22 +141,27 @@ void tst_WaylandShadow::handedToKWin()
     };
     const auto popup = request(QStringLiteral("xdg_surface[@#](\\d+)\\.get_popup\\(")).match(requests);
     QVERIFY2(popup.hasMatch(), "no popup in the protocol log");
-    const auto role = lastBefore(QStringLiteral("xdg_wm_base[@#]\\d+\\.get_xdg_surface\\(new id xdg_surface[@#]%1, wl_surface[@#](\\d+)\\)")
-                                     .arg(popup.captured(1)),
-                                 popup.capturedStart());
+    const auto role = lastBefore(
+        QStringLiteral("xdg_wm_base[@#]\\d+\\.get_xdg_surface\\(new id xdg_surface[@#]%1, wl_surface[@#](\\d+)\\)")
+            .arg(popup.captured(1)),
+        popup.capturedStart());
     QVERIFY2(role.hasMatch(), "no xdg_surface for the popup");
     const QString surface = role.captured(1);
-    const auto made = lastBefore(QStringLiteral("wl_compositor[@#]\\d+\\.create_surface\\(new id wl_surface[@#]%1\\)").arg(surface), role.capturedStart());
+    const auto made =
+        lastBefore(QStringLiteral("wl_compositor[@#]\\d+\\.create_surface\\(new id wl_surface[@#]%1\\)").arg(surface),
+                   role.capturedStart());
     QVERIFY2(made.hasMatch(), "the popup's surface was never made");
-    const auto shadow = request(QStringLiteral("org_kde_kwin_shadow_manager[@#]\\d+\\.create\\(new id org_kde_kwin_shadow[@#](\\d+), wl_surface[@#]%1\\)")
+    const auto shadow = request(QStringLiteral("org_kde_kwin_shadow_manager[@#]\\d+\\.create\\(new id "
+                                               "org_kde_kwin_shadow[@#](\\d+), wl_surface[@#]%1\\)")
                                     .arg(surface))
                             .match(requests, made.capturedEnd());
     QVERIFY2(shadow.hasMatch(), "no shadow for the popup's surface");
     for (const char *part : {"attach_right", "attach_bottom", "commit"})
-        QVERIFY2(request(QStringLiteral("org_kde_kwin_shadow[@#]%1\\.%2\\(").arg(shadow.captured(1), QLatin1String(part)))
-                     .match(requests, shadow.capturedEnd())
-                     .hasMatch(),
-                 part);
+        QVERIFY2(
+            request(QStringLiteral("org_kde_kwin_shadow[@#]%1\\.%2\\(").arg(shadow.captured(1), QLatin1String(part)))
+                .match(requests, shadow.capturedEnd())
+                .hasMatch(),
+            part);
 }
 
 // Darker next to the popup's right and bottom edges than further out.

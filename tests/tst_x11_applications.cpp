@@ -52,7 +52,8 @@ struct Form : QWidget
         b->resize(120, 60);
         inB->setGeometry(10, 10, 90, 26);
         connect(showA, &QPushButton::clicked, a, [this] { a->Popup(showA->mapToGlobal(QPoint(0, showA->height()))); });
-        connect(picker, &QPushButton::clicked, b, [this] { b->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
+        connect(picker, &QPushButton::clicked, b,
+                [this] { b->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
         connect(done, &QPushButton::clicked, a, &QWidget::hide);
         connect(dialogOnHost, &QPushButton::clicked, this, [this] {
             QMessageBox::information(a->window(), QStringLiteral("Host"), QStringLiteral("Parented to the host"));
@@ -63,7 +64,10 @@ struct Form : QWidget
     }
 };
 
-QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
+QPoint centreOf(QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
 
 } // namespace
 
@@ -92,8 +96,8 @@ class tst_X11Applications : public QObject
     {
         click(centreOf(form->picker));
         return QTest::qWaitFor([&] { return form->b->rootPanel() && active(form->b->rootPanel()); })
-                   ? form->b->rootPanel()
-                   : nullptr;
+            ? form->b->rootPanel()
+            : nullptr;
     }
     // Answers the next modal dialog with Return once it is active, from
     // inside the dialog's own event loop.

@@ -16,7 +16,10 @@ using namespace xtools;
 
 namespace {
 
-QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
+QPoint centreOf(QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
 
 // An editor of the usual kind: a "Pick..." button that pops up a panel of
 // choices, the panel inside the editor.

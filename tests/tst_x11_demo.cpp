@@ -109,7 +109,8 @@ void tst_X11Demo::popupIsATransientWithoutTaskbarEntry()
     Host host = clickShowMenu();
     QVERIFY(host);
     QCOMPARE(windows(host->winId(), QStringLiteral("WM_TRANSIENT_FOR")), QList<WId>{form->winId()});
-    QVERIFY(xprop(host->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
+    QVERIFY(
+        xprop(host->winId(), QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
     // A window manager that knows drop-down menus only as unmanaged windows
     // takes it for a normal one, never a utility window, which KWin hides
     // while another application is active.
@@ -127,7 +128,8 @@ void tst_X11Demo::popupStaysAboveMainWindow()
     QVERIFY(host);
     auto hostAboveForm = [&] {
         const QList<WId> stacking = windows(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
-        return host && stacking.indexOf(host->winId()) > stacking.indexOf(form->winId()) && stacking.contains(form->winId());
+        return host && stacking.indexOf(host->winId()) > stacking.indexOf(form->winId())
+            && stacking.contains(form->winId());
     };
     QTRY_VERIFY(hostAboveForm());
     // A raise of the main window keeps its transient above it.
@@ -145,7 +147,9 @@ void tst_X11Demo::screenshotShowsTheControls()
     QImage shot;
     auto labelHasText = [&] {
         shot = screenshot();
-        const QRect label = panel->findChild<QLabel *>(QStringLiteral("Label1"))->geometry().translated(onScreen.topLeft() + QPoint(1, 1));
+        const QRect label = panel->findChild<QLabel *>(QStringLiteral("Label1"))
+                                ->geometry()
+                                .translated(onScreen.topLeft() + QPoint(1, 1));
         int dark = 0;
         for (int y = label.top(); y <= label.bottom(); ++y)
             for (int x = label.left(); x <= label.right(); ++x)
@@ -251,7 +255,8 @@ void tst_X11Demo::readsRightInEachFont()
     // Saturday's and Sunday's cells hold red ones, every week.
     auto *view = fontPanel->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(view);
-    const QColor weekend = fontPanel->findChild<QCalendarWidget *>()->weekdayTextFormat(Qt::Sunday).foreground().color();
+    const QColor weekend =
+        fontPanel->findChild<QCalendarWidget *>()->weekdayTextFormat(Qt::Sunday).foreground().color();
     QImage shot;
     auto cellsShow = [&] {
         shot = screenshot();
@@ -280,7 +285,8 @@ void tst_X11Demo::readsRightInEachFont()
     };
     const bool shown = QTest::qWaitFor(cellsShow);
     shot.copy(onScreen.adjusted(-10, -40, 10, 10))
-        .save(QDir::current().filePath(QStringLiteral("x11-demo-%1-%2.png").arg(family.section(QLatin1Char(' '), 0, 0)).arg(points)));
+        .save(QDir::current().filePath(
+            QStringLiteral("x11-demo-%1-%2.png").arg(family.section(QLatin1Char(' '), 0, 0)).arg(points)));
     QVERIFY2(shown, "a day's cell is not on the screen in full, or shows no digit");
     bool accept = true;
     host->DoHide(accept);

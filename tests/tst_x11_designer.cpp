@@ -24,8 +24,8 @@ std::optional<QPoint> findPlaceholder(const QImage &screen)
         const auto *row = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
         for (int x = 0; x + 12 < screen.width(); ++x) {
             const QRgb fill = row[x + 4];
-            const bool dashes = row[x] == black && row[x + 3] == black && fill != black
-                && row[x + 5] == fill && row[x + 6] == black && row[x + 9] == black && row[x + 10] == fill;
+            const bool dashes = row[x] == black && row[x + 3] == black && fill != black && row[x + 5] == fill
+                && row[x + 6] == black && row[x + 9] == black && row[x + 10] == fill;
             if (dashes && screen.pixel(x + 1, y + 1) == fill && screen.pixel(x + 8, y + 6) == fill)
                 return QPoint(x, y);
         }
@@ -99,9 +99,8 @@ void tst_X11Designer::demoFormShowsPlaceholderAndChildren()
 {
     QImage screen;
     std::optional<QPoint> corner;
-    QTRY_VERIFY_WITH_TIMEOUT((screen = xtools::screenshot().convertToFormat(QImage::Format_RGB32),
-                              corner = findPlaceholder(screen)),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (screen = xtools::screenshot().convertToFormat(QImage::Format_RGB32), corner = findPlaceholder(screen)), 30000);
     screen.save(QStringLiteral("designer-screenshot.png"));
 
     const QString log = QString::fromLocal8Bit(designer.readAllStandardError());

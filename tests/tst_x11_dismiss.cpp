@@ -24,8 +24,7 @@ class tst_X11Dismiss : public QObject
     int calls = 0;
     bool refuse = false;
 
-    template<typename T = QWidget>
-    T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
+    template<typename T = QWidget> T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
     Host showMenu() { return popUpByClick(button, panel); }
@@ -56,9 +55,9 @@ void tst_X11Dismiss::initTestCase()
 {
     if (!onX11())
         QSKIP("needs a real X server: run through scripts/xsession");
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+20+20"),
-                                             QStringLiteral("-name"), QStringLiteral("other-client"),
-                                             QStringLiteral("another application")});
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("+20+20"), QStringLiteral("-name"),
+                 QStringLiteral("other-client"), QStringLiteral("another application")});
     QVERIFY(other.waitForStarted());
     QTRY_VERIFY((otherWindow = windows(0, QStringLiteral("_NET_CLIENT_LIST")).value(0)) != 0);
 
@@ -257,7 +256,7 @@ static bool underKWin6()
 {
     const WId check = windows(0, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).value(0);
     return check && xprop(check, QStringLiteral("_NET_WM_NAME")).contains(QLatin1String("\"KWin\""))
-           && run(QStringLiteral("kwin_x11"), {QStringLiteral("--version")}).contains(" 6.");
+        && run(QStringLiteral("kwin_x11"), {QStringLiteral("--version")}).contains(" 6.");
 }
 
 // A popup that the window manager minimizes has left the screen: the panel
@@ -268,7 +267,8 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
     Host host = showMenu();
     QVERIFY(host);
     // Mutter offers no minimize for a window typed as a menu, and leaves it be.
-    if (!xprop(host->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")))
+    if (!xprop(host->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+             .contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")))
         QSKIP("the window manager offers no minimize for the popup");
     QStringList commands{QStringLiteral("windowminimize"), hex(host->winId())};
     if (otherActivated)
@@ -322,7 +322,9 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
         return QTest::qWaitFor([&] {
             image = screenshot().copy(where).convertToFormat(QImage::Format_RGB32);
             return image == painted;
-        }) ? image : QImage();
+        })
+            ? image
+            : QImage();
     };
     // Qt's Fusion style draws a slider's tick marks in its highlight colour
     // only while it makes the groove's cached picture, on the first paint of

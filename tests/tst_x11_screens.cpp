@@ -26,15 +26,27 @@ QString monitor(const QRect &r)
 {
     // Width and height in pixels over millimetres, about 96 dpi.
     return QStringLiteral("%1/%2x%3/%4+%5+%6")
-        .arg(r.width()).arg(r.width() * 254 / 960).arg(r.height()).arg(r.height() * 254 / 960).arg(r.x()).arg(r.y());
+        .arg(r.width())
+        .arg(r.width() * 254 / 960)
+        .arg(r.height())
+        .arg(r.height() * 254 / 960)
+        .arg(r.x())
+        .arg(r.y());
 }
 
 bool setMonitors()
 {
     // The X screen's own output becomes P, so that no monitor spans them all.
-    return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("P"), monitor(P), QStringLiteral("screen")}) == 0
-           && QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("L"), monitor(L), QStringLiteral("none")}) == 0
-           && QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("B"), monitor(B), QStringLiteral("none")}) == 0;
+    return QProcess::execute(
+               QStringLiteral("xrandr"),
+               {QStringLiteral("--setmonitor"), QStringLiteral("P"), monitor(P), QStringLiteral("screen")})
+        == 0
+        && QProcess::execute(QStringLiteral("xrandr"),
+                             {QStringLiteral("--setmonitor"), QStringLiteral("L"), monitor(L), QStringLiteral("none")})
+        == 0
+        && QProcess::execute(QStringLiteral("xrandr"),
+                             {QStringLiteral("--setmonitor"), QStringLiteral("B"), monitor(B), QStringLiteral("none")})
+        == 0;
 }
 
 // The child: a form whose panel pops up at the point given, reported as JSON
@@ -69,7 +81,10 @@ int child(int argc, char **argv)
     return 0;
 }
 
-bool dark(const QImage &shot, int x, int y) { return qGray(shot.pixel(x, y)) < 128; }
+bool dark(const QImage &shot, int x, int y)
+{
+    return qGray(shot.pixel(x, y)) < 128;
+}
 
 // The frame's thickness at the middle of each side, counted inwards from the
 // window's edge: top, right, bottom, left.
@@ -118,21 +133,27 @@ void tst_X11Screens::initTestCase()
 
 void tst_X11Screens::hostOnEachScreenAndScale_data()
 {
-    QTest::addColumn<QString>("scaleFactor");  // QT_SCALE_FACTOR, every screen alike
+    QTest::addColumn<QString>("scaleFactor"); // QT_SCALE_FACTOR, every screen alike
     QTest::addColumn<QString>("screenScales"); // QT_SCREEN_SCALE_FACTORS
-    QTest::addColumn<QPoint>("point");         // as mapToGlobal() gives it there
-    QTest::addColumn<QString>("screen");       // the host's, for Qt
-    QTest::addColumn<QRect>("device");         // the host's window on the X server
-    QTest::addColumn<int>("frame");            // device pixels on each side
+    QTest::addColumn<QPoint>("point"); // as mapToGlobal() gives it there
+    QTest::addColumn<QString>("screen"); // the host's, for Qt
+    QTest::addColumn<QRect>("device"); // the host's window on the X server
+    QTest::addColumn<int>("frame"); // device pixels on each side
 
     // The panel is 200x120 throughout. Scales of every screen alike: the point
     // maps to device pixels from the top-left of its screen, which stays put.
-    QTest::newRow("1") << "1" << "" << QPoint(1500, 100) << "P" << QRect(1500, 100, 200, 120) << 1;
-    QTest::newRow("1.25") << "1.25" << "" << QPoint(1500, 100) << "P" << QRect(1555, 125, 250, 150) << 1;
-    QTest::newRow("1.5") << "1.5" << "" << QPoint(1500, 100) << "P" << QRect(1610, 150, 300, 180) << 2;
-    QTest::newRow("1.75") << "1.75" << "" << QPoint(1500, 100) << "P" << QRect(1665, 175, 350, 210) << 2;
-    QTest::newRow("2") << "2" << "" << QPoint(1500, 100) << "P" << QRect(1720, 200, 400, 240) << 2;
-    QTest::newRow("1, across L and P") << "1" << "" << QPoint(1200, 300) << "P" << QRect(1200, 300, 200, 120) << 1;
+    QTest::newRow("1") << "1"
+                       << "" << QPoint(1500, 100) << "P" << QRect(1500, 100, 200, 120) << 1;
+    QTest::newRow("1.25") << "1.25"
+                          << "" << QPoint(1500, 100) << "P" << QRect(1555, 125, 250, 150) << 1;
+    QTest::newRow("1.5") << "1.5"
+                         << "" << QPoint(1500, 100) << "P" << QRect(1610, 150, 300, 180) << 2;
+    QTest::newRow("1.75") << "1.75"
+                          << "" << QPoint(1500, 100) << "P" << QRect(1665, 175, 350, 210) << 2;
+    QTest::newRow("2") << "2"
+                       << "" << QPoint(1500, 100) << "P" << QRect(1720, 200, 400, 240) << 2;
+    QTest::newRow("1, across L and P") << "1"
+                                       << "" << QPoint(1200, 300) << "P" << QRect(1200, 300, 200, 120) << 1;
 
     // L at 2 is 640x512 from (0,200), B at 1.5 is 683x512 from (1280,1080).
     const QString mixed = QStringLiteral("L=2;P=1;B=1.5");
@@ -143,12 +164,13 @@ void tst_X11Screens::hostOnEachScreenAndScale_data()
     QTest::newRow("L at 2 into P at 1") << "" << mixed << QPoint(600, 300) << "P" << QRect(1200, 400, 200, 120) << 1;
     // On no monitor: from the nearest one's, P's, device pixel, its centre
     // falls on L, and it shows at L's scale.
-    QTest::newRow("off all, centre on L at 2") << "" << mixed << QPoint(1000, 300) << "L" << QRect(1000, 300, 400, 240) << 2;
+    QTest::newRow("off all, centre on L at 2")
+        << "" << mixed << QPoint(1000, 300) << "L" << QRect(1000, 300, 400, 240) << 2;
     // L at 1 runs to 1280: from 1200 the centre is on P at both scales.
     QTest::newRow("L at 1 into P at 2") << "" << QStringLiteral("L=1;P=2;B=1") << QPoint(1200, 300) << "P"
                                         << QRect(1200, 300, 400, 240) << 2;
-    QTest::newRow("L at 1.25 into P at 1.75") << "" << QStringLiteral("L=1.25;P=1.75;B=1") << QPoint(1000, 400) << "P"
-                                              << QRect(1250, 450, 350, 210) << 2;
+    QTest::newRow("L at 1.25 into P at 1.75")
+        << "" << QStringLiteral("L=1.25;P=1.75;B=1") << QPoint(1000, 400) << "P" << QRect(1250, 450, 350, 210) << 2;
 }
 
 // The host has the panel's logical size, its top-left device pixel is the
@@ -173,8 +195,8 @@ void tst_X11Screens::hostOnEachScreenAndScale()
     popup.setProcessEnvironment(env);
     popup.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     popup.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("200"),
-                 QStringLiteral("120"), QStringLiteral("exact")});
+                {QStringLiteral("--child"), QString::number(point.x()), QString::number(point.y()),
+                 QStringLiteral("200"), QStringLiteral("120"), QStringLiteral("exact")});
     QVERIFY(popup.waitForStarted());
     QVERIFY2(popup.waitForReadyRead(20000), "the child never popped up");
     const QJsonObject shown = QJsonDocument::fromJson(popup.readLine()).object();
@@ -188,7 +210,8 @@ void tst_X11Screens::hostOnEachScreenAndScale()
     QVERIFY(!shot.isNull());
     QCOMPARE(frameThickness(shot, device), QList<int>(4, frame));
     if (QTest::currentDataTag() == QLatin1String("1.5"))
-        shot.copy(device.adjusted(-20, -20, 20, 20)).save(QDir::current().filePath(QStringLiteral("x11-frame-1.5.png")));
+        shot.copy(device.adjusted(-20, -20, 20, 20))
+            .save(QDir::current().filePath(QStringLiteral("x11-frame-1.5.png")));
 
     popup.write("\n");
     QVERIFY(popup.waitForFinished(10000));

@@ -57,8 +57,10 @@ void tst_X11Shadow::shadowOutsideRightAndBottomEdgesOnly()
     if (breeze)
         return;
     const QRect frame = form.frameGeometry();
-    QCOMPARE(qGray(shot.pixel(frame.center().x(), frame.top() - 3)), qGray(shot.pixel(frame.center().x(), frame.top() - 40)));
-    QCOMPARE(qGray(shot.pixel(frame.left() - 3, frame.center().y())), qGray(shot.pixel(frame.left() - 40, frame.center().y())));
+    QCOMPARE(qGray(shot.pixel(frame.center().x(), frame.top() - 3)),
+             qGray(shot.pixel(frame.center().x(), frame.top() - 40)));
+    QCOMPARE(qGray(shot.pixel(frame.left() - 3, frame.center().y())),
+             qGray(shot.pixel(frame.left() - 40, frame.center().y())));
 }
 
 QTEST_MAIN(tst_X11Shadow)

@@ -33,8 +33,14 @@
 
 namespace wltools {
 
-inline bool onKWin() { return qgetenv("VEX_COMPOSITOR") == "kwin"; }
-inline bool onMutter() { return qgetenv("VEX_COMPOSITOR") == "mutter"; }
+inline bool onKWin()
+{
+    return qgetenv("VEX_COMPOSITOR") == "kwin";
+}
+inline bool onMutter()
+{
+    return qgetenv("VEX_COMPOSITOR") == "mutter";
+}
 
 inline QByteArray run(const QString &program, const QStringList &args)
 {
@@ -47,7 +53,10 @@ inline QByteArray run(const QString &program, const QStringList &args)
 
 // --- sway -------------------------------------------------------------------
 
-inline QByteArray swaymsg(const QStringList &args) { return run(QStringLiteral("swaymsg"), args); }
+inline QByteArray swaymsg(const QStringList &args)
+{
+    return run(QStringLiteral("swaymsg"), args);
+}
 
 inline void seatCursor(const QStringList &args)
 {
@@ -68,8 +77,8 @@ inline QRect swayToplevel(const QString &name)
                      r[QLatin1String("height")].toInt());
     };
     const std::function<QRect(const QJsonObject &)> find = [&](const QJsonObject &node) {
-        if (node[QLatin1String("app_id")].toString() == name || (node[QLatin1String("pid")].isDouble()
-                                                                 && node[QLatin1String("name")].toString() == name)) {
+        if (node[QLatin1String("app_id")].toString() == name
+            || (node[QLatin1String("pid")].isDouble() && node[QLatin1String("name")].toString() == name)) {
             // window_rect is the content inside the container's border, relative to it.
             const QRect content = rect(node[QLatin1String("window_rect")]);
             return content.translated(rect(node[QLatin1String("rect")]).topLeft());
@@ -88,7 +97,10 @@ inline QRect swayToplevel(const QString &name)
 
 // --- KWin -------------------------------------------------------------------
 
-inline void kwinInput(const QStringList &commands) { run(QString::fromLocal8Bit(qgetenv("VEX_KWIN_INPUT")), commands); }
+inline void kwinInput(const QStringList &commands)
+{
+    run(QString::fromLocal8Bit(qgetenv("VEX_KWIN_INPUT")), commands);
+}
 
 inline QDBusMessage kwinCall(const QString &path, const QString &interface, const QString &method,
                              const QVariantList &args = {}, bool quiet = false)
@@ -107,8 +119,11 @@ inline int kwinVersion()
     static const int version = [] {
         if (!onKWin())
             return 0;
-        const QString info = kwinCall(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
-                                      QStringLiteral("supportInformation")).arguments().value(0).toString();
+        const QString info =
+            kwinCall(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"), QStringLiteral("supportInformation"))
+                .arguments()
+                .value(0)
+                .toString();
         return QRegularExpression(QStringLiteral("KWin version: (\\d+)")).match(info).captured(1).toInt();
     }();
     return version;
@@ -160,13 +175,17 @@ inline QJsonValue kwinScript(const QString &body)
             return null;
         }
         %2
-    )").arg(bus.baseService(), body).toUtf8());
+    )")
+                   .arg(bus.baseService(), body)
+                   .toUtf8());
     file.close();
     answer.json.reset();
     const QString scripting = QStringLiteral("/Scripting");
     const QString interface = QStringLiteral("org.kde.kwin.Scripting");
     const int id = kwinCall(scripting, interface, QStringLiteral("loadScript"), {file.fileName(), plugin})
-                       .arguments().value(0, -1).toInt();
+                       .arguments()
+                       .value(0, -1)
+                       .toInt();
     // KWin 5.27 has the script at /<id>, KWin 6 at /Scripting/Script<id>.
     const QString script = QStringLiteral("org.kde.kwin.Script");
     if (kwinCall(QStringLiteral("/Scripting/Script%1").arg(id), script, QStringLiteral("run"), {}, true).type()
@@ -183,8 +202,9 @@ inline QImage kwinScreenshot()
 {
     // KWin 6 without a GPU: its output is the screen of an X server (scripts/waysession).
     if (const QString output = qEnvironmentVariable("VEX_KWIN_OUTPUT_DISPLAY"); !output.isEmpty())
-        return QImage::fromData(run(QStringLiteral("import"), {QStringLiteral("-display"), output, QStringLiteral("-window"),
-                                                               QStringLiteral("root"), QStringLiteral("ppm:-")}));
+        return QImage::fromData(run(QStringLiteral("import"),
+                                    {QStringLiteral("-display"), output, QStringLiteral("-window"),
+                                     QStringLiteral("root"), QStringLiteral("ppm:-")}));
     int fds[2];
     if (pipe(fds) != 0)
         return {};
@@ -199,7 +219,8 @@ inline QImage kwinScreenshot()
         data.append(buffer, n);
     close(fds[0]);
     const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().value(0));
-    const int width = info.value(QStringLiteral("width")).toInt(), height = info.value(QStringLiteral("height")).toInt();
+    const int width = info.value(QStringLiteral("width")).toInt(),
+              height = info.value(QStringLiteral("height")).toInt();
     const int stride = info.value(QStringLiteral("stride")).toInt();
     if (reply.type() == QDBusMessage::ErrorMessage || data.size() < qsizetype(stride) * height)
         return {};
@@ -213,7 +234,9 @@ inline QRect kwinToplevel(const QString &name)
     const QJsonArray r = kwinScript(QStringLiteral(R"(
         var w = byName("%1"), g = w && content(w);
         done(g ? [g.x, g.y, g.width, g.height] : null);
-    )").arg(name)).toArray();
+    )")
+                                        .arg(name))
+                             .toArray();
     return r.size() == 4 ? QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()) : QRect();
 }
 
@@ -222,21 +245,23 @@ inline QRect kwinToplevel(const QString &name)
 //! One call of mutter-input.py's service, returning once Mutter has the event.
 inline void mutterInput(const QString &method, const QStringList &args)
 {
-    run(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                                             QStringLiteral("--dest"), QStringLiteral("org.vex.TestInput"),
-                                             QStringLiteral("--object-path"), QStringLiteral("/org/vex/TestInput"),
-                                             QStringLiteral("--method"), QStringLiteral("org.vex.TestInput.") + method}
-                                     + args);
+    run(QStringLiteral("gdbus"),
+        QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    QStringLiteral("org.vex.TestInput"), QStringLiteral("--object-path"),
+                    QStringLiteral("/org/vex/TestInput"), QStringLiteral("--method"),
+                    QStringLiteral("org.vex.TestInput.") + method}
+            + args);
 }
 
 //! Mutter's major version; 0 on another compositor.
 inline int mutterVersion()
 {
-    static const int version = onMutter() ? QRegularExpression(QStringLiteral("(\\d+)"))
-                                                .match(QString::fromLatin1(run(QStringLiteral("mutter"), {QStringLiteral("--version")})))
-                                                .captured(1)
-                                                .toInt()
-                                          : 0;
+    static const int version = onMutter()
+        ? QRegularExpression(QStringLiteral("(\\d+)"))
+              .match(QString::fromLatin1(run(QStringLiteral("mutter"), {QStringLiteral("--version")})))
+              .captured(1)
+              .toInt()
+        : 0;
     return version;
 }
 
@@ -281,21 +306,29 @@ inline void button(const char *state, int button)
     if (onKWin())
         kwinInput({QLatin1String(state), QString::number(button)});
     else if (onMutter())
-        mutterInput(QStringLiteral("Button"),
-                    {QString::number(button), qstrcmp(state, "press") ? QStringLiteral("false") : QStringLiteral("true")});
+        mutterInput(
+            QStringLiteral("Button"),
+            {QString::number(button), qstrcmp(state, "press") ? QStringLiteral("false") : QStringLiteral("true")});
     else
         seatCursor({QLatin1String(state), QStringLiteral("button%1").arg(button)});
 }
 
-inline void press(int n = 1) { button("press", n); }
-inline void release(int n = 1) { button("release", n); }
+inline void press(int n = 1)
+{
+    button("press", n);
+}
+inline void release(int n = 1)
+{
+    button("release", n);
+}
 
 //! A click where the pointer is. KWin 6 keeps a fake press only while the
 //! connection that made it lives: there both go through one.
 inline void clickHere(int button = 1)
 {
     if (onKWin()) {
-        kwinInput({QStringLiteral("press"), QString::number(button), QStringLiteral("release"), QString::number(button)});
+        kwinInput(
+            {QStringLiteral("press"), QString::number(button), QStringLiteral("release"), QString::number(button)});
         return;
     }
     press(button);
@@ -350,7 +383,8 @@ inline QImage screenshot()
         return kwinScreenshot();
     if (onMutter())
         return mutterScreenshot();
-    return QImage::fromData(run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
+    return QImage::fromData(
+        run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
 }
 
 //! A child of \a parent at \a at, filled with \a colour, for colourRect() to find.
@@ -387,15 +421,19 @@ inline QRect colourRect(const QColor &colour)
 //! Where the compositor has the content of the first top-level whose app_id
 //! (resource class) or title is \a name, in layout coordinates; null if there
 //! is none. Popups are not top-levels.
-inline QRect toplevel(const QString &name) { return onKWin() ? kwinToplevel(name) : swayToplevel(name); }
+inline QRect toplevel(const QString &name)
+{
+    return onKWin() ? kwinToplevel(name) : swayToplevel(name);
+}
 
 //! Moves the top-level titled \a title so that its content's top-left corner
 //! is at \a at; whether there was one.
 inline bool placeToplevel(const QString &title, QPoint at)
 {
     if (!onKWin())
-        return swayOnTitle(title, {QStringLiteral("move"), QStringLiteral("position"), QString::number(at.x()),
-                                   QString::number(at.y())});
+        return swayOnTitle(
+            title,
+            {QStringLiteral("move"), QStringLiteral("position"), QString::number(at.x()), QString::number(at.y())});
     return kwinScript(QStringLiteral(R"(
         var w = byName("%1");
         if (w) {
@@ -403,7 +441,11 @@ inline bool placeToplevel(const QString &title, QPoint at)
             w.frameGeometry = {x: %2 - (c.x - f.x), y: %3 - (c.y - f.y), width: f.width, height: f.height};
         }
         done(!!w);
-    )").arg(title).arg(at.x()).arg(at.y())).toBool();
+    )")
+                          .arg(title)
+                          .arg(at.x())
+                          .arg(at.y()))
+        .toBool();
 }
 
 //! The compositor activates the top-level titled \a title, as a task bar would.
@@ -418,7 +460,9 @@ inline bool focusToplevel(const QString &title)
         else if (w)
             workspace.activeClient = w;
         done(!!w);
-    )").arg(title)).toBool();
+    )")
+                          .arg(title))
+        .toBool();
 }
 
 //! The compositor closes the top-level titled \a title, as its close button would.
@@ -431,9 +475,14 @@ inline bool closeToplevel(const QString &title)
         if (w)
             w.closeWindow();
         done(!!w);
-    )").arg(title)).toBool();
+    )")
+                          .arg(title))
+        .toBool();
 }
 
-inline bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+inline bool onWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
 
 } // namespace wltools

@@ -24,9 +24,15 @@ inline QString run(const QString &program, const QStringList &args)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-inline QString hex(WId id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
+inline QString hex(WId id)
+{
+    return QStringLiteral("0x%1").arg(id, 0, 16);
+}
 
-inline void xdotool(const QStringList &args) { run(QStringLiteral("xdotool"), args); }
+inline void xdotool(const QStringList &args)
+{
+    run(QStringLiteral("xdotool"), args);
+}
 
 inline void click(QPoint global, int button = 1)
 {
@@ -34,7 +40,10 @@ inline void click(QPoint global, int button = 1)
     xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
-inline void key(const QString &keys) { xdotool({QStringLiteral("key"), keys}); }
+inline void key(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
 
 //! One property of a window (or of the root window for id 0), as xprop prints it.
 inline QString xprop(WId id, const QString &name)
@@ -53,7 +62,10 @@ inline QList<WId> windows(WId id, const QString &name)
     return ids;
 }
 
-inline WId activeWindow() { return windows(0, QStringLiteral("_NET_ACTIVE_WINDOW")).value(0); }
+inline WId activeWindow()
+{
+    return windows(0, QStringLiteral("_NET_ACTIVE_WINDOW")).value(0);
+}
 
 //! Where the X server has the window: absolute position and size, as xwininfo reports.
 inline QRect geometry(WId id)
@@ -105,7 +117,8 @@ inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
     const Host host = panel->rootPanel();
-    if (!QTest::qWaitForWindowExposed(host) || !QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); }))
+    if (!QTest::qWaitForWindowExposed(host)
+        || !QTest::qWaitFor([&] { return host && activeWindow() == host->winId(); }))
         return nullptr;
     // As a user's next click would come: Mutter lists the popup active some
     // 100 ms before it takes a click on another window for a focus change
@@ -129,6 +142,9 @@ inline WId frameOf(WId id)
     }
 }
 
-inline bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+inline bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 } // namespace xtools

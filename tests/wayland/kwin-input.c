@@ -24,8 +24,7 @@
 static struct org_kde_kwin_fake_input *input;
 static struct xkb_keymap *keymap;
 
-static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                   uint32_t version)
+static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
 {
     (void)data;
     if (!strcmp(interface, org_kde_kwin_fake_input_interface.name) && version >= 4)
@@ -79,9 +78,8 @@ static int command(const char *name, char **args, int count)
         const int n = atoi(args[0]);
         if (n < 1 || n > 3)
             return -1;
-        org_kde_kwin_fake_input_button(input, buttons[n],
-                                       name[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                      : WL_POINTER_BUTTON_STATE_RELEASED);
+        org_kde_kwin_fake_input_button(
+            input, buttons[n], name[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         return 1;
     }
     if (!strcmp(name, "key") && count >= 1)
