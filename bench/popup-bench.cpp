@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Measures what a user feels of a popup: the time from the request to the
 // painted window and the time it takes to go away; and what a larger panel
 // costs. Side by side in one run, in interleaved rounds (the machine's speed

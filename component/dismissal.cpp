@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // When the host asks to be hidden, and what happens after a refusal.
 #include "popuphost_p.h"
 

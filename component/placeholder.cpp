@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel at rest in a form editor: visible, with a placeholder under its
 // children.
 #include "popuppanel_p.h"

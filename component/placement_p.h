@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Where a popup goes on screens of several scales: pure geometry, on screens
 // given as values, so that it can be computed and tested without a window.
 #pragma once

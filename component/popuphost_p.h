@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The host window's state, shared by its lifecycle (popuphost.cpp), its
 // dismissal rules (dismissal.cpp) and the panel that fills it.
 #pragma once

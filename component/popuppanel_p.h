@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel's state, shared by its behaviour (popuppanel.cpp) and its
 // design-mode appearance (placeholder.cpp).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // What the window system gives a popup. The host, the panel and placement
 // ask here and never test for a platform themselves.
 //

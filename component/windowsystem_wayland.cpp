@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Wayland: a client cannot place a top-level window, only a popup relative to
 // its parent, and Qt makes one of a Qt::Popup with a transient parent. Such a
 // popup grabs the pointer and the keys and never becomes the active window,

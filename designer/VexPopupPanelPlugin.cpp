@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 #include "VexPopupPanelPlugin.h"
 
 #include "VexPopupPanel.h"

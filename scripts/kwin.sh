@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Shared by scripts/xsession and scripts/waysession: what KWin needs to run
 # headless beside other sessions. Sourced; uses the caller's pids and wait_for.
 

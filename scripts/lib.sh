@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Shared by scripts/demo, scripts/test and scripts/bench: Debian packages,
 # then a configured and built tree in build/.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Sourced by scripts/xsession and scripts/waysession: what a headless Mutter
 # needs to run beside other sessions without touching the user's: a fresh
 # HOME with XDG folders, settings in memory and its own session bus.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs a command with the IBus input method on a D-Bus session of its own,
 # pinyin (libpinyin) as its engine and Qt's IBus input context, on the display
 # the command runs on (X11 or Wayland). Exit status 77: IBus is missing.

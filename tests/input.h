@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Real input on whichever display server the test runs on: XTEST on X11
 // (xtools), the compositor's own virtual or fake devices on Wayland
 // (wltools). Points are in the display server's coordinates.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # A parent project that builds the library with add_subdirectory() links the
 # same target name as a user of the installed package, and gets none of the
 # library's tests.

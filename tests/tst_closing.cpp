@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The program's and the application's own ways of ending a popup: never
 // asked, never vetoed, and each reported once by dismissed().
 #include "fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // What a form holds works inside the popup on every popup of a program, not
 // only the first: each control that opens a window of its own (a list, a
 // completer, a menu, a calendar, a tooltip, a dialog) is picked from on the

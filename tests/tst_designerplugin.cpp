@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The Qt Designer plugin: loaded the way Designer loads it, and at work in
 // Designer's own form editor on the demo form. Runs on the offscreen platform,
 // with the plugin folder on QT_PLUGIN_PATH.

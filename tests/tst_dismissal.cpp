@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The three ways a popup is dismissed, and a close of the host by code, with
 // and without a veto: how many requests each action makes and what it leaves.
 // The window manager's close, a request too, needs a real one (tst_x11_dismiss).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Placement's geometry alone, on screens given as values: no application, no
 // window. A at scale 2 (2000 x 1600 device pixels), B at scale 1 to its right.
 #include "placement_p.h"

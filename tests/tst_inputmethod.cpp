@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // An input method in the popup: pinyin typed into a field of the panel
 // arrives as the committed text, and neither the candidate window nor a
 // click on a candidate ends the popup (X11); a program whose only input so

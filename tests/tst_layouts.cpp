@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // A panel in a laid-out form: the size it pops up at, and its place in the
 // form's layout across popups.
 #include "fixture.h"

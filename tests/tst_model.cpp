@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Model-based randomized test: long seeded sequences of user, window-system
 // and program actions (a second panel inside the first one among them),
 // checked after every step against a small model of where the panels must

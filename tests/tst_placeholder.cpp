@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel's design-mode placeholder as it is rendered, and its absence at
 // run time. Runs on any platform; the offscreen one in CI.
 #include "VexPopupPanel.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Where the popup goes with the placement options, on three screens of the
 // offscreen platform (offscreen-screens.json): P 1920x1080 at (1280,0),
 // L 1280x1024 at (0,200), B 1024x768 at (1280,1080).

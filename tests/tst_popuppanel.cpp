@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel's logic: construction, Popup, the hide path, colour, font and locale.
 // Runs on any platform; the offscreen one in CI.
 #include "fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Hostile sequences: veto handlers that run dialogs, pop up again or delete
 // things, and objects destroyed while the popup is shown. Whatever happens,
 // the panel ends up popped up in one live host or at home, and no host is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // A form that stores the panel's DrawBorder, as Designer saves it when the box
 // is unchecked, built by uic: it has to compile, and the stored values apply.
 #include "VexPopupPanel.h"

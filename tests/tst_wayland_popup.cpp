@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The popup as a native Wayland client: a headless compositor, real input from the
 // seat's virtual devices, what the compositor shows read back from its
 // screenshots and tree. VEX_WAYLAND_REPEAT repeats the refusal and

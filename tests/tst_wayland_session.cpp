@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // scripts/waysession works: a native Wayland window is where the compositor
 // shows it, and the session's clicks and keys reach its widgets.
 #include "wltools.h"

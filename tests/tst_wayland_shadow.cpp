@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The drop shadow under KWin on Wayland, which KWin draws from what Plasma's
 // Breeze style hands it for the popup (run with QT_STYLE_OVERRIDE=breeze).
 #include "VexPopupPanel.h"

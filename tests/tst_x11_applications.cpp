@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // What real applications do with a popup, with real input on a real X server
 // and window manager: dialogs opened from it, popups inside popups, a form
 // that closes, the program hiding the panel, children with their own colour.

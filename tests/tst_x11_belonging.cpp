@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The popup belongs to its form as Qt's own popups belong to their parent:
 // a picker inside an item view's editor, style sheets, a disabled form; and
 // what users expect of any popup: above always-on-top windows, right-aligned

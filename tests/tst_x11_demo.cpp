@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The demo form on a real X server with a window manager, driven by real input.
 #include "Unit1.h"
 #include "VexPopupPanel.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Debian's Qt Designer itself, on a real X server, opening the demo form with
 // the plugin: the panel in the form's layout shows its placeholder, at the
 // size the form pops it up at, and its children over it. The screen is saved

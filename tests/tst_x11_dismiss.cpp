@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Dismissal as a user does it: real clicks and keys on a real X server with a
 // window manager, the demo form, and another X client to switch to.
 #include "Unit1.h"

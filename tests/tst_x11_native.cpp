@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // A panel whose content has windows of its own: an OpenGL view, a window
 // container and a native child, each painting one colour. Every popup of
 // many must show each of them, on a real X server (Mesa's software

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Monitors of several sizes and scales: three RandR monitors on one X screen,
 // and a child process for each layout of scale factors, since Qt reads them
 // when it starts. What the X server has is read back with xwininfo and a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // The drop shadow, as a compositing manager draws it for menu windows, and
 // as KWin draws the one that Plasma's Breeze style hands it (run with
 // QT_STYLE_OVERRIDE=breeze under KWin).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Real input and the compositor's view, for tests on a private headless
 // compositor (scripts/waysession): sway, KWin or Mutter. Pointer and keys
 // reach Qt as input from the seat's devices: on sway through swaymsg's seat

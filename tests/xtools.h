@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Real input and the window manager's view, for tests on a real X server.
 // Input goes through XTEST (xdotool); window state is read as other X clients
 // see it (xprop, xwininfo), not from Qt.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Right-click the window: a panel without a frame pops up at the mouse, and
 // stays, whatever you click, while its check box is ticked.
 #include <VexPopupPanel.h>

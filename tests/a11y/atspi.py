@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 """What an AT-SPI client sees of an application.
 
   atspi.py watch APP   one line per focus or window event of APP, flushed at once:

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 """Judges what run-demo.sh recorded in OUTDIR; on a failure says what was seen
 and exits 1.
 Usage: check.py OUTDIR ORCA-LOG"""

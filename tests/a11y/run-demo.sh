@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # The demo as a screen reader user meets it: pops the panel up with a real
 # click on "Показать меню", dismisses it with a click on the form beside the
 # button, and lets check.py judge what AT-SPI clients and Orca saw.

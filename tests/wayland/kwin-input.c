@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Real input for KWin: pointer moves, buttons and keys through KWin's
 // org_kde_kwin_fake_input, which KWin offers only to a program that a .desktop
 // file lists with X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input (see

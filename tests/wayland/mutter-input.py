@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Real input and screenshots for a headless Mutter (scripts/waysession
 # --compositor mutter). Mutter has no virtual-input Wayland protocol: this
 # holds a remote-desktop session of its org.gnome.Mutter.RemoteDesktop API,

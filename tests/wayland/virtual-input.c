@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // Gives sway's seat a pointer and a keyboard for as long as it runs. Without
 // them the seat has no capabilities, so clients get no wl_pointer or
 // wl_keyboard: swaymsg's cursor commands move focus that no client sees, and

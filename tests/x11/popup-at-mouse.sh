@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # On an X display with a window manager, drives the example with real input:
 # a right click pops the frameless panel up at the mouse; while its check box
 # is ticked a click on the form is refused (the popup gets the activation

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # On an X display: starts the demo, clicks "Показать меню" with real input,
 # saves a screenshot of the popped-up panel and closes the demo.
 # Usage: show-popup.sh DEMO-BINARY SCREENSHOT.png

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # Soak test on an X display with a window manager: drives the demo with a few
 # hundred random real inputs (clicks inside and outside the popup, the button,
 # Escape, Tab, another client, Alt+F4 on the popup), then checks that it is
