@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 //! \file
 //! A container widget that pops up, children and all, as a drop-down window.
 #pragma once
 
+#include "VexPopupPanelVersion.h"
 #include "vexpopuppanel_export.h"
 
 #include <QWidget>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+// SPDX-License-Identifier: BSD-3-Clause
 // X11: the host is a managed tool window, transient for its form, which the
 // window manager activates and keeps above the form.
 #include "windowsystem_p.h"
@@ -8,21 +10,16 @@
 
 #include <algorithm>
 
-#if defined(VEX_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
-#define VEX_XCB 1
 #ifdef VEX_HAVE_XCB_XINPUT
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QSet>
 #include <xcb/xinput.h>
-#define VEX_XCB_XINPUT 1
-#endif
 #endif
 
 namespace {
 
-#ifdef VEX_XCB
 xcb_connection_t *connection()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -37,9 +34,8 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     free(reply);
     return atom;
 }
-#endif
 
-#ifdef VEX_XCB_XINPUT
+#ifdef VEX_HAVE_XCB_XINPUT
 // Mutter offers no close action for a window typed as a menu, and takes its
 // close key, Alt+F4, all the same: the popup never sees it, and the user has
 // no key that closes it. XInput's raw key events reach every client that
@@ -161,7 +157,6 @@ public:
         // Typed as a drop-down menu, so that a compositing manager gives it
         // the shadow of menus.
         host->setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
-#ifdef VEX_XCB
         xcb_connection_t *c = connection();
         if (!c)
             return;
@@ -188,11 +183,10 @@ public:
         // Lets the server restore what the popup covered without repainting it.
         const uint32_t saveUnder = 1;
         xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);
-#ifdef VEX_XCB_XINPUT
+#ifdef VEX_HAVE_XCB_XINPUT
         if (!closeKey)
             closeKey = std::make_unique<CloseKeyWatch>(c);
         closeKey->watch(host);
-#endif
 #endif
     }
 
@@ -205,7 +199,6 @@ public:
     // Qt turns it into the same spontaneous QCloseEvent as closeAllWindows().
     bool isWindowSystemClose(const QByteArray &eventType, void *message) const override
     {
-#ifdef VEX_XCB
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *e = static_cast<const xcb_generic_event_t *>(message);
@@ -214,9 +207,6 @@ public:
         const auto *m = static_cast<const xcb_client_message_event_t *>(message);
         static const xcb_atom_t deleteWindow = internAtom(connection(), "WM_DELETE_WINDOW");
         return m->format == 32 && m->data.data32[0] == deleteWindow;
-#else
-        return WindowSystem::isWindowSystemClose(eventType, message);
-#endif
     }
 
     // Qt's xcb backend calls the application inactive when no FocusIn follows
@@ -225,7 +215,6 @@ public:
     // dialog being mapped); the X server knows where the focus really is.
     bool focusStillOurs() const override
     {
-#ifdef VEX_XCB
         xcb_connection_t *c = connection();
         if (!c)
             return false;
@@ -236,16 +225,12 @@ public:
         return focus != XCB_NONE && std::any_of(ours.begin(), ours.end(), [focus](QWindow *w) {
                    return w->handle() && w->isVisible() && w->winId() == focus;
                });
-#else
-        return false;
-#endif
     }
 
     // KWin 6 moves the activation to the form before Qt has read that it
     // minimized the host: the server has the host iconic already.
     bool hostMinimized(const QWidget *host) const override
     {
-#ifdef VEX_XCB
         xcb_connection_t *c = connection();
         if (!c || !host->internalWinId())
             return false;
@@ -256,13 +241,9 @@ public:
             && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == 3; // IconicState
         free(reply);
         return iconic;
-#else
-        Q_UNUSED(host);
-        return false;
-#endif
     }
 
-#ifdef VEX_XCB_XINPUT
+#ifdef VEX_HAVE_XCB_XINPUT
 private:
     mutable std::unique_ptr<CloseKeyWatch> closeKey; // from the first host on
 #endif

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
 # The package as a user gets it: installs a build into a fresh prefix, builds
 # the example against it with CMake and with pkg-config, and runs the CMake
 # build on a private X server.
@@ -36,6 +38,14 @@ cmake -S "$example" -B "$tmp/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_
 grep -q "^VexPopupPanel_DIR:PATH=$prefix/" "$tmp/example/CMakeCache.txt" ||
     fail "the example found another VexPopupPanel"
 cmake --build "$tmp/example" >/dev/null
+
+# The installed version header tells the version the package was made as.
+version=$(sed -n 's/^project(VexPopupPanel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+IFS=. read -r major minor patch <<<"$version"
+printf '#include <VexPopupPanel.h>\nstatic_assert(VEXPOPUPPANEL_VERSION == VEXPOPUPPANEL_VERSION_CHECK(%s, %s, %s));\n' \
+    "$major" "$minor" "$patch" >"$tmp/version.cpp"
+c++ -fsyntax-only -Werror $(PKG_CONFIG_PATH=$(find "$prefix" -name VexPopupPanel.pc -printf '%h') pkg-config --cflags VexPopupPanel) \
+    "$tmp/version.cpp" || fail "VEXPOPUPPANEL_VERSION is not $version"
 
 pc=$(find "$prefix" -name VexPopupPanel.pc)
 [[ -n $pc ]] || fail "no pkg-config file installed"
