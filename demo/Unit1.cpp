@@ -16,8 +16,9 @@ TForm1::TForm1(QWidget *parent)
     // What a screen reader says when the panel takes the focus.
     ui->VexPopupPanel1->setAccessibleName(tr("Меню"));
     // The form file has the size Designer shows, the panel in it; at run time
-    // the panel is hidden until popped up and the form needs only the button's room.
-    adjustSize();
+    // the panel is hidden until popped up, and the form opens at its own
+    // client size, larger only where the desktop's font needs the room.
+    resize(clientSize.expandedTo(minimumSizeHint()));
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->geometry()));
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }

@@ -19,6 +19,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    //! The client area the form opens with, where the font leaves room for it.
+    static constexpr QSize clientSize{279, 95};
+
 private:
     void Button1Click();
 

@@ -80,8 +80,10 @@ void tst_X11Demo::initTestCase()
 void tst_X11Demo::startsCentredWithItsClientSize()
 {
     const QRect client = geometry(form->winId());
-    // Sized for its button alone: the panel is hidden and takes no room.
+    // The form's own size: the panel is hidden and takes no room.
     QCOMPARE(client.size(), form->size());
+    QCOMPARE(client.size(), TForm1::clientSize.expandedTo(form->minimumSizeHint()));
+    QCOMPARE(client.size(), TForm1::clientSize); // the tests' font needs no more
     QVERIFY(client.height() < laidOutSize(panel).height());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(qAbs(client.center().x() - screen.center().x()) <= 1, qPrintable(QString::number(client.x())));
@@ -231,6 +233,7 @@ void tst_X11Demo::readsRightInEachFont()
     auto *fontPanel = fontForm.findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     auto *fontButton = fontForm.findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(fontButton->width() >= fontButton->sizeHint().width());
+    QCOMPARE(fontForm.size(), TForm1::clientSize.expandedTo(fontForm.minimumSizeHint()));
     Host host = popUpByClick(fontButton, fontPanel);
     QVERIFY(host);
     const QRect onScreen = geometry(host->winId());
