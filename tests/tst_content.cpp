@@ -8,6 +8,7 @@
 // run: a fault they share is the platform's. Real input, on X11 and Wayland.
 #include "VexPopupPanel.h"
 #include "input.h"
+#include "support/knownfaults.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -117,29 +118,6 @@ struct Control
     std::function<bool()> picked;
     bool opensDialog = false; // a window that takes the keys: a QMenu closes as it comes
 };
-
-// Faults of Qt or of the desktop, seen with the same control in a QMenu as in
-// the panel: why the row cannot pass there, or null.
-const char *knownFault(const QString &control, bool inMenu)
-{
-    const bool wayland = !xtools::onX11();
-    const bool inQtPopup = inMenu || wayland; // the host is a Qt::Popup on Wayland
-    const QVersionNumber qt = QLibraryInfo::version(); // seen in 6.8.2, gone in 6.11.2; 6.9 and 6.10 not run
-    if (control.endsWith(QLatin1String("context menu")) && inQtPopup && qt >= QVersionNumber(6, 8)
-        && qt < QVersionNumber(6, 11))
-        return "Qt 6.8 opens no context menu inside a Qt::Popup window "
-               "(https://github.com/lxqt/lxqt-panel/issues/2145)";
-    const bool completer =
-        control == QLatin1String("line edit completer") || control == QLatin1String("editable combo box");
-    if (completer && wayland && wltools::mutterVersion() >= 48)
-        return "Mutter 48: a completer's list does not come up inside a grabbing popup (QMenu alike)";
-    if (completer && wayland && inMenu && wltools::kwinVersion() == 5)
-        return "KWin 5.27: from a QMenu's second popup on, its completer's list is not where Qt places it";
-    const bool dialog = control == QLatin1String("colour dialog") || control == QLatin1String("message box");
-    if (dialog && wayland && inMenu)
-        return "Wayland: a dialog opened from inside a QMenu never gets the keys (the panel's does)";
-    return nullptr;
-}
 
 } // namespace
 
@@ -578,8 +556,9 @@ void tst_Content::everyPopup()
     QFETCH(QString, control);
     QFETCH(bool, inMenu);
 
-    if (const char *why = knownFault(control, inMenu))
-        QSKIP(qPrintable(QStringLiteral("known: %1").arg(QLatin1String(why))));
+    // Faults of Qt or of the desktop that the same control in a QMenu meets too.
+    for (const char *fault : {"context-menu", "completer-list", "dialog-keys"})
+        VEX_KNOWN_SKIP(fault);
     asked = 0;
     popupOrigin = QPoint();
     form = new QWidget;

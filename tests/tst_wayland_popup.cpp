@@ -6,6 +6,7 @@
 // other-client cases.
 #include "VexPopupPanel.h"
 #include "wltools.h"
+#include "support/knownfaults.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -235,7 +236,7 @@ void tst_WaylandPopup::init()
     // KWin 5.27 gives the keyboard back to the form only at the next key after a
     // popup that had it (keysBackOnTheFormAfterThePopup): once its late leave
     // has come, a key that types nothing.
-    if (kwinVersion() == 5) {
+    if (!knownfaults::why("late-keyboard").isEmpty()) {
         QTest::qWait(300);
         if (QGuiApplication::focusWindow() != form->windowHandle()) {
             key(QStringLiteral("Shift_L"));
@@ -333,10 +334,8 @@ void tst_WaylandPopup::poppedUpAgainAtOnce()
     qInfo("%s", qPrintable(tally));
     QVERIFY2(!panelClosed || menuClosed, qPrintable(tally));
     if (panelClosed)
-        QSKIP(qPrintable(tally
-                         + QStringLiteral(": Qt's Wayland backend takes the application for inactive once the "
-                                          "round trip after the popup's keyboard focus returns, and closes all "
-                                          "popups: https://github.com/telegramdesktop/tdesktop/issues/26407")));
+        VEX_KNOWN_SKIP("focus-round-trip");
+    QVERIFY2(!panelClosed, qPrintable(tally));
 }
 
 // Where a popup neither overlaps nor touches its form, it is moved the least
@@ -441,8 +440,8 @@ void tst_WaylandPopup::keysBackOnTheFormAfterThePopup()
     // KWin 5.27 moves the keyboard to a grabbing popup at the first key typed
     // into it, and when the popup goes gives it to nobody until the next key;
     // KWin 6.3 gives it back to the form with the popup's end.
-    if (typedIntoThePopup && kwinVersion() == 5)
-        QEXPECT_FAIL("", "KWin 5.27 gives the keyboard back only at the next key", Continue);
+    if (typedIntoThePopup)
+        VEX_KNOWN_EXPECT_FAIL("late-keyboard");
     // sway 1.12 gives it back later than sway 1.7 does.
     QTRY_COMPARE(QGuiApplication::focusWindow(), form->windowHandle());
     // That key reaches the widget that had the focus.
@@ -498,8 +497,7 @@ void tst_WaylandPopup::otherClientTakesItWithoutAsking_data()
 void tst_WaylandPopup::otherClientTakesItWithoutAsking()
 {
     QFETCH(bool, byClick);
-    if (!byClick && mutterVersion() >= 48)
-        QSKIP("bare Mutter 48 takes the Tab of Alt+Tab and neither switches windows nor ends the popup");
+    VEX_KNOWN_SKIP("alt-tab");
     refuse = true; // and still it goes: the compositor does not ask
     for (int run = 0; run < repeats(); ++run) {
         QVERIFY(showPopup());
@@ -545,7 +543,6 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
     // popup too. Under KWin 6.3 Qt can then leave the focus window on the
     // menu's window with its native part gone, which crashed its xdg-shell
     // plugin as the popup went home, until the component gave it one again.
-    const bool pickMayEndIt = kwinVersion() == 6 || (onMutter() && QLibraryInfo::version() >= QVersionNumber(6, 8));
     QVERIFY(showPopup());
     form->calendar->setCurrentPage(2010, 4);
     auto *month = form->calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
@@ -579,8 +576,8 @@ void tst_WaylandPopup::calendarMenuInsideThePopup()
     QTRY_VERIFY(picked);
     QTRY_VERIFY(!menu->isVisible());
     QCOMPARE(form->calendar->monthShown(), 5);
-    if (pickMayEndIt && !form->panel->rootPanel())
-        QSKIP("known: KWin 6.3 and Mutter 48 (Qt 6.8) at times end a popup with a pick in a menu inside it");
+    if (!form->panel->rootPanel())
+        VEX_KNOWN_SKIP("pick-ends-popup");
     QVERIFY(form->panel->rootPanel());
     QCOMPARE(asked, 0);
     form->panel->hide();
@@ -642,8 +639,7 @@ void tst_WaylandPopup::dialogFromInsideOutlivesThePopup()
 
 void tst_WaylandPopup::formClosedByTheCompositor()
 {
-    if (onMutter())
-        QSKIP("bare Mutter closes a window only on its close key, which the popup's grab takes");
+    VEX_KNOWN_SKIP("compositor-close");
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(showPopup());
     QVERIFY(closeToplevel(QStringLiteral("popup-form")));

@@ -115,22 +115,6 @@ inline QDBusMessage kwinCall(const QString &path, const QString &interface, cons
     return reply;
 }
 
-//! KWin's major version: 5, 6...; 0 when not on KWin.
-inline int kwinVersion()
-{
-    static const int version = [] {
-        if (!onKWin())
-            return 0;
-        const QString info =
-            kwinCall(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"), QStringLiteral("supportInformation"))
-                .arguments()
-                .value(0)
-                .toString();
-        return QRegularExpression(QStringLiteral("KWin version: (\\d+)")).match(info).captured(1).toInt();
-    }();
-    return version;
-}
-
 // Where a KWin script sends its answer: done(value) in the script calls us
 // back over the session bus.
 class ScriptAnswer : public QDBusVirtualObject
@@ -253,18 +237,6 @@ inline void mutterInput(const QString &method, const QStringList &args)
                     QStringLiteral("/org/vex/TestInput"), QStringLiteral("--method"),
                     QStringLiteral("org.vex.TestInput.") + method}
             + args);
-}
-
-//! Mutter's major version; 0 on another compositor.
-inline int mutterVersion()
-{
-    static const int version = onMutter()
-        ? QRegularExpression(QStringLiteral("(\\d+)"))
-              .match(QString::fromLatin1(run(QStringLiteral("mutter"), {QStringLiteral("--version")})))
-              .captured(1)
-              .toInt()
-        : 0;
-    return version;
 }
 
 inline QImage mutterScreenshot()
