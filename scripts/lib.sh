@@ -21,7 +21,7 @@ x11_packages+=(designer-qt6)
 test_packages=(doxygen abigail-tools)
 # The desktop fonts the demo is checked in: Noto Sans, Cantarell (and DejaVu Sans).
 test_packages+=(fonts-noto-core fonts-cantarell)
-# tests/ibus-session.sh: an input method (IBus with pinyin) for tst_inputmethod.
+# tests/display/ibus-session.sh: an input method (IBus with pinyin) for tst_inputmethod.
 test_packages+=(ibus ibus-libpinyin)
 # scripts/a11ysession: the AT-SPI buses, the Orca screen reader, and the
 # Python bindings that tests/a11y reads AT-SPI with.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
 # SPDX-License-Identifier: BSD-3-Clause
-# The library's ABI against the one recorded in tests/abi/: a program built
+# The library's ABI against the one recorded in tests/packaging/abi/: a program built
 # against any earlier library of this SOVERSION must run unchanged on this one.
 # Added functions are fine; anything else abidiff reports about the exported
 # classes (a symbol gone, a size, a virtual table, a signature) fails.

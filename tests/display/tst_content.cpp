@@ -8,7 +8,7 @@
 // run: a fault they share is the platform's. Real input, on X11 and Wayland.
 #include "VexPopupPanel.h"
 #include "input.h"
-#include "support/knownfaults.h"
+#include "knownfaults.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -6,7 +6,7 @@
 // other-client cases.
 #include "VexPopupPanel.h"
 #include "wltools.h"
-#include "support/knownfaults.h"
+#include "knownfaults.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -5,7 +5,7 @@
 # same target name as a user of the installed package, and gets none of the
 # library's tests.
 set -euo pipefail
-src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "subproject: $*" >&2; exit 1; }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The register of known platform faults: it reads, and its version ranges
 // hold what they say.
-#include "support/knownfaults.h"
+#include "knownfaults.h"
 
 #include <QtTest>
 
