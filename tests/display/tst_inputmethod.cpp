@@ -83,7 +83,7 @@ void tst_InputMethod::pinyinInThePopup()
         field->clear();
         const xtools::Host host = xtools::popUpByClick(show, panel);
         QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(n)));
-        xtools::click(field->mapToGlobal(field->rect().center()));
+        xtools::click(xtools::centreOf(field));
         QTRY_VERIFY(field->hasFocus());
         // Committed by the space key: the first candidate.
         input::type(QStringLiteral("nihao"));
@@ -103,7 +103,7 @@ void tst_InputMethod::pinyinInThePopup()
         QVERIFY2(host && host->isVisible(), qPrintable(QStringLiteral("popup %1 ended").arg(n)));
         QVERIFY(host->isActiveWindow());
         QCOMPARE(asked, 0);
-        xtools::click(target->mapToGlobal(target->rect().center()));
+        xtools::click(xtools::centreOf(target));
         QTRY_VERIFY(!panel->rootPanel());
         QCOMPARE(asked, 1);
         QTRY_VERIFY(target->hasFocus());

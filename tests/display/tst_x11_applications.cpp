@@ -66,11 +66,6 @@ struct Form : QWidget
     }
 };
 
-QPoint centreOf(QWidget *w)
-{
-    return w->mapToGlobal(w->rect().center());
-}
-
 } // namespace
 
 class tst_X11Applications : public QObject

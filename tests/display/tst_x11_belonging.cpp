@@ -18,11 +18,6 @@ using namespace xtools;
 
 namespace {
 
-QPoint centreOf(QWidget *w)
-{
-    return w->mapToGlobal(w->rect().center());
-}
-
 // An editor of the usual kind: a "Pick..." button that pops up a panel of
 // choices, the panel inside the editor.
 class PickerDelegate : public QStyledItemDelegate

@@ -27,7 +27,6 @@ class tst_X11Dismiss : public QObject
     bool refuse = false;
 
     template<typename T = QWidget> T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
-    QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
 
     Host showMenu() { return popUpByClick(button, panel); }
     bool hidden() { return !panel->rootPanel() && panel->parentWidget() == form && !panel->isVisible(); }

@@ -11,6 +11,8 @@
 // screenshots.
 #pragma once
 
+#include "process.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -44,14 +46,7 @@ inline bool onMutter()
     return qgetenv("VEX_COMPOSITOR") == "mutter";
 }
 
-inline QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        qWarning() << program << args << "failed:" << p.readAllStandardError();
-    return p.readAllStandardOutput();
-}
+using support::run;
 
 // --- sway -------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "VexPopupPanel.h"
+#include "process.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,11 +20,13 @@ namespace xtools {
 
 inline QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        qWarning() << program << args << "failed:" << p.readAllStandardError();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    return QString::fromLocal8Bit(support::run(program, args));
+}
+
+//! Where a widget's centre is on the screen: on X11 Qt knows.
+inline QPoint centreOf(const QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
 }
 
 inline QString hex(WId id)
@@ -115,7 +118,7 @@ using Host = QPointer<TRootVexPopUpPanel>;
 //! active for Qt and for the window manager alike; null if it never is.
 inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
 {
-    click(button->mapToGlobal(button->rect().center()));
+    click(centreOf(button));
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
     const Host host = panel->rootPanel();

@@ -21,6 +21,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "client.h"
+
 #include "fake-input-client-protocol.h"
 
 static struct org_kde_kwin_fake_input *input;
@@ -97,14 +99,10 @@ static int command(const char *name, char **args, int count)
 
 int main(int argc, char *argv[])
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "kwin-input: cannot connect to the Wayland display\n");
+    struct wl_registry *registry;
+    struct wl_display *display = connect_with_globals("kwin-input", &registry_listener, &registry);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!input) {
         fprintf(stderr, "kwin-input: KWin does not offer org_kde_kwin_fake_input (version 4) to this program\n");
         return 1;

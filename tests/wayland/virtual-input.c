@@ -14,6 +14,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "client.h"
+
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -63,14 +65,10 @@ static int keymap_fd(uint32_t *size)
 
 int main(void)
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "virtual-input: cannot connect to the Wayland display\n");
+    struct wl_registry *registry;
+    struct wl_display *display = connect_with_globals("virtual-input", &registry_listener, &registry);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!seat || !pointers || !keyboards) {
         fprintf(stderr, "virtual-input: the compositor lacks a seat or a virtual input manager\n");
         return 1;

@@ -10,12 +10,7 @@ set -euo pipefail
 example=$1
 work=$(mktemp -d)
 
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
-}
-field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
-active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fail() { echo "popup-at-mouse: $*" >&2; exit 1; }
 
 "$example" & pid=$!

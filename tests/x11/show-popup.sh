@@ -7,11 +7,7 @@
 set -euo pipefail
 demo=$1 shot=$2
 
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.05; done
-}
-field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 "$demo" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT

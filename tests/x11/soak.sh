@@ -13,13 +13,7 @@ RANDOM=$seed
 max_growth_kib=${SOAK_MAX_GROWTH_KIB-1024}
 work=$(mktemp -d)
 
-wait_for() { # wait_for SECONDS COMMAND...
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
-}
-field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
-active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
-hex() { printf '0x%x' "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
 fail() { echo "soak (seed $seed): $*" >&2; exit 1; }
 

@@ -1,0 +1,15 @@
+# SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
+# SPDX-License-Identifier: BSD-3-Clause
+# What the X11 shell tests ask of the X server, as other X clients see it.
+# Sourced.
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+    local end=$((SECONDS + $1)); shift
+    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
+}
+# field WINDOW NAME: one line of xwininfo's, e.g. 'Absolute upper-left X'.
+field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
+# The window manager's active window.
+active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
+hex() { printf '0x%x' "$1"; }
