@@ -9,11 +9,6 @@ class tst_WaylandApplications : public WaylandFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initCase(); }
-    void init() { initEach(); }
-    void cleanup() { cleanupEach(); }
-    void cleanupTestCase() { cleanupCase(); }
-
     void calendarMenuInsideThePopup();
     void popupInsideThePopup();
     void dialogFromInsideOutlivesThePopup();

@@ -9,11 +9,6 @@ class tst_WaylandDismiss : public WaylandFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initCase(); }
-    void init() { initEach(); }
-    void cleanup() { cleanupEach(); }
-    void cleanupTestCase() { cleanupCase(); }
-
     void typingReachesAChild();
     void keysBackOnTheFormAfterThePopup_data();
     void keysBackOnTheFormAfterThePopup();
@@ -182,9 +177,10 @@ void tst_WaylandDismiss::escapeOnTheHost()
 }
 
 // Hidden while Qt still waits for the round trip that follows the keyboard's
-// move to it, and popped up again at once: the panel and a QMenu fare alike.
-// Shown here on purpose by letting the compositor's events pile up and
-// taking them in one go.
+// move to it, and popped up again at once. Qt may then take the application
+// for inactive and close all its popups, a QMenu alike; for any other reason
+// the panel stays. The compositor's events are let pile up and taken in one
+// go, which makes that round trip late.
 void tst_WaylandDismiss::poppedUpAgainAtOnce()
 {
     QMenu qmenu(form);
@@ -192,38 +188,48 @@ void tst_WaylandDismiss::poppedUpAgainAtOnce()
     action->setDefaultWidget(colouredChild(nullptr, marker, QRect(0, 0, 24, 24)));
     qmenu.addAction(action);
     const QPoint below = form->show->mapToGlobal(QPoint(0, form->show->height()));
-    // Whether the second popup stays up.
+    bool inactive = false; // Qt took the application for inactive
+    const auto watch = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                               [&](Qt::ApplicationState state) { inactive |= state != Qt::ApplicationActive; });
+    enum Outcome { Stays, ClosedWithTheApplication, Closed };
     auto again = [&](bool menu) {
         auto open = [&] { return menu ? (qmenu.popup(below), true) : form->panel->Popup(below); };
         auto close = [&] { menu ? qmenu.hide() : form->panel->hide(); };
         const int clicks = form->targetClicks;
         if (!clickFormActive() || !QTest::qWaitFor([&] { return form->targetClicks > clicks; }) || !open())
-            return false; // the input it opens in answer to
+            return Closed; // the input it opens in answer to
         QThread::msleep(300);
         QCoreApplication::processEvents();
         close();
+        inactive = false;
         open();
         QTest::qWait(300);
         const bool up = menu ? qmenu.isVisible() : !home();
-        if (up && !QTest::qWaitFor([] { return !markerRect().isEmpty(); }))
-            return false;
+        const bool shown = up && QTest::qWaitFor([] { return !markerRect().isEmpty(); });
         close();
-        return QTest::qWaitFor([] { return markerRect().isEmpty(); }) && up;
+        if (!QTest::qWaitFor([] { return markerRect().isEmpty(); }) || (up && !shown))
+            return Closed;
+        return up ? Stays : inactive ? ClosedWithTheApplication : Closed;
     };
-    // On the popups of one program, by turns: which is hit first varies.
-    int panelClosed = 0, menuClosed = 0;
+    // On the popups of one program, by turns.
+    int panel[3] = {}, menu[3] = {};
     for (int popup = 1; popup <= 5; ++popup) {
-        menuClosed += !again(true);
-        panelClosed += !again(false);
+        ++menu[again(true)];
+        ++panel[again(false)];
     }
+    disconnect(watch);
     QCOMPARE(asked, 0);
-    const QString tally =
-        QStringLiteral("closed at once: the panel %1 of 5, a QMenu %2 of 5").arg(panelClosed).arg(menuClosed);
+    const QString tally = QStringLiteral("closed at once, as Qt took the application for inactive: the panel %1 of 5, "
+                                         "a QMenu %2 of 5; otherwise: the panel %3, a QMenu %4")
+                              .arg(panel[ClosedWithTheApplication])
+                              .arg(menu[ClosedWithTheApplication])
+                              .arg(panel[Closed])
+                              .arg(menu[Closed]);
     qInfo("%s", qPrintable(tally));
-    QVERIFY2(!panelClosed || menuClosed, qPrintable(tally));
-    if (panelClosed)
+    QVERIFY2(!panel[Closed], qPrintable(tally));
+    if (panel[ClosedWithTheApplication])
         VEX_KNOWN_SKIP("focus-round-trip");
-    QVERIFY2(!panelClosed, qPrintable(tally));
+    QVERIFY2(!panel[ClosedWithTheApplication], qPrintable(tally));
 }
 
 // The compositor closes the form (as its close button would): with the

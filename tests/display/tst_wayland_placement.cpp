@@ -8,11 +8,6 @@ class tst_WaylandPlacement : public WaylandFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initCase(); }
-    void init() { initEach(); }
-    void cleanup() { cleanupEach(); }
-    void cleanupTestCase() { cleanupCase(); }
-
     void placedBelowTheButton();
     void keptOnTheOutputAtItsEdge();
     void awayFromTheFormItTouchesIt();

@@ -134,6 +134,14 @@ inline int runHelper(QApplication &app)
 // The suites' base: its cases start with the popup at home and end there.
 class WaylandFixture : public QObject
 {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initCase(); }
+    void init() { initEach(); }
+    void cleanup() { cleanupEach(); }
+    void cleanupTestCase() { cleanupCase(); }
+
 protected:
     Form *form = nullptr;
     QProcess other;
