@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -249,15 +250,177 @@ inline void mutterKey(const QString &name, bool pressed)
 
 // --- any of them --------------------------------------------------------------
 
-//! Moves the pointer to \a global, in the compositor's layout coordinates.
+// What the compositors do differently, each in one place: one per run,
+// chosen by VEX_COMPOSITOR. Points are in the compositor's layout coordinates.
+class Compositor
+{
+public:
+    virtual ~Compositor() = default;
+    virtual void moveTo(QPoint global) = 0;
+    virtual void button(bool pressed, int button) = 0;
+    virtual void clickHere(int n)
+    {
+        button(true, n);
+        button(false, n);
+    }
+    virtual void type(const QString &text) = 0;
+    //! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
+    virtual void chord(const QStringList &names) = 0;
+    virtual void key(const QString &name) { chord({name}); }
+    //! The whole output; one pixel per layout unit at scale 1.
+    virtual QImage screenshot() = 0;
+    // Mutter cannot be asked where a window is or be told to move, focus or
+    // close one: it answers none.
+    virtual QRect toplevel(const QString &) { return {}; }
+    virtual bool placeToplevel(const QString &, QPoint) { return false; }
+    virtual bool focusToplevel(const QString &) { return false; }
+    virtual bool closeToplevel(const QString &) { return false; }
+};
+
+class Sway : public Compositor
+{
+public:
+    void moveTo(QPoint at) override
+    {
+        seatCursor({QStringLiteral("set"), QString::number(at.x()), QString::number(at.y())});
+    }
+    void button(bool pressed, int n) override
+    {
+        seatCursor({pressed ? QStringLiteral("press") : QStringLiteral("release"), QStringLiteral("button%1").arg(n)});
+    }
+    void type(const QString &text) override { run(QStringLiteral("wtype"), {text}); }
+    void chord(const QStringList &names) override
+    {
+        QStringList args;
+        for (const QString &name : names)
+            args << QStringLiteral("-P") << name;
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            args << QStringLiteral("-p") << *it;
+        run(QStringLiteral("wtype"), args);
+    }
+    void key(const QString &name) override { run(QStringLiteral("wtype"), {QStringLiteral("-k"), name}); }
+    QImage screenshot() override
+    {
+        return QImage::fromData(
+            run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
+    }
+    QRect toplevel(const QString &name) override { return swayToplevel(name); }
+    bool placeToplevel(const QString &title, QPoint at) override
+    {
+        return swayOnTitle(
+            title,
+            {QStringLiteral("move"), QStringLiteral("position"), QString::number(at.x()), QString::number(at.y())});
+    }
+    bool focusToplevel(const QString &title) override { return swayOnTitle(title, {QStringLiteral("focus")}); }
+    bool closeToplevel(const QString &title) override { return swayOnTitle(title, {QStringLiteral("kill")}); }
+};
+
+class KWin : public Compositor
+{
+public:
+    void moveTo(QPoint at) override
+    {
+        kwinInput({QStringLiteral("move"), QString::number(at.x()), QString::number(at.y())});
+    }
+    void button(bool pressed, int n) override
+    {
+        kwinInput({pressed ? QStringLiteral("press") : QStringLiteral("release"), QString::number(n)});
+    }
+    // KWin 6 keeps a fake press only while the connection that made it
+    // lives: both go through one.
+    void clickHere(int n) override
+    {
+        kwinInput({QStringLiteral("press"), QString::number(n), QStringLiteral("release"), QString::number(n)});
+    }
+    void type(const QString &text) override { kwinInput({QStringLiteral("type"), text}); }
+    // kwin-input presses and releases a key at once: no chords.
+    void chord(const QStringList &names) override
+    {
+        for (const QString &name : names)
+            key(name);
+    }
+    void key(const QString &name) override { kwinInput({QStringLiteral("key"), name}); }
+    QImage screenshot() override { return kwinScreenshot(); }
+    QRect toplevel(const QString &name) override { return kwinToplevel(name); }
+    bool placeToplevel(const QString &title, QPoint at) override
+    {
+        return kwinScript(QStringLiteral(R"(
+            var w = byName("%1");
+            if (w) {
+                var f = w.frameGeometry, c = content(w);
+                w.frameGeometry = {x: %2 - (c.x - f.x), y: %3 - (c.y - f.y), width: f.width, height: f.height};
+            }
+            done(!!w);
+        )")
+                              .arg(title)
+                              .arg(at.x())
+                              .arg(at.y()))
+            .toBool();
+    }
+    bool focusToplevel(const QString &title) override
+    {
+        return kwinScript(QStringLiteral(R"(
+            var w = byName("%1");
+            if (w && "activeWindow" in workspace)
+                workspace.activeWindow = w;
+            else if (w)
+                workspace.activeClient = w;
+            done(!!w);
+        )")
+                              .arg(title))
+            .toBool();
+    }
+    bool closeToplevel(const QString &title) override
+    {
+        return kwinScript(QStringLiteral(R"(
+            var w = byName("%1");
+            if (w)
+                w.closeWindow();
+            done(!!w);
+        )")
+                              .arg(title))
+            .toBool();
+    }
+};
+
+class Mutter : public Compositor
+{
+public:
+    void moveTo(QPoint at) override
+    {
+        mutterInput(QStringLiteral("Move"), {QString::number(at.x()), QString::number(at.y())});
+    }
+    void button(bool pressed, int n) override
+    {
+        mutterInput(QStringLiteral("Button"),
+                    {QString::number(n), pressed ? QStringLiteral("true") : QStringLiteral("false")});
+    }
+    void type(const QString &text) override { mutterInput(QStringLiteral("Type"), {text}); }
+    void chord(const QStringList &names) override
+    {
+        for (const QString &name : names)
+            mutterKey(name, true);
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            mutterKey(*it, false);
+    }
+    QImage screenshot() override { return mutterScreenshot(); }
+};
+
+inline Compositor &compositor()
+{
+    static const std::unique_ptr<Compositor> chosen = []() -> std::unique_ptr<Compositor> {
+        if (onKWin())
+            return std::make_unique<KWin>();
+        if (onMutter())
+            return std::make_unique<Mutter>();
+        return std::make_unique<Sway>();
+    }();
+    return *chosen;
+}
+
 inline void moveTo(QPoint global)
 {
-    if (onKWin())
-        kwinInput({QStringLiteral("move"), QString::number(global.x()), QString::number(global.y())});
-    else if (onMutter())
-        mutterInput(QStringLiteral("Move"), {QString::number(global.x()), QString::number(global.y())});
-    else
-        seatCursor({QStringLiteral("set"), QString::number(global.x()), QString::number(global.y())});
+    compositor().moveTo(global);
 }
 
 //! Moves the pointer to \a global and waits until Qt has it over \a widget.
@@ -270,90 +433,42 @@ inline bool hover(QPoint global, QWidget *widget)
     return QTest::qWaitFor([widget] { return widget->underMouse(); });
 }
 
-inline void button(const char *state, int button)
-{
-    if (onKWin())
-        kwinInput({QLatin1String(state), QString::number(button)});
-    else if (onMutter())
-        mutterInput(
-            QStringLiteral("Button"),
-            {QString::number(button), qstrcmp(state, "press") ? QStringLiteral("false") : QStringLiteral("true")});
-    else
-        seatCursor({QLatin1String(state), QStringLiteral("button%1").arg(button)});
-}
-
 inline void press(int n = 1)
 {
-    button("press", n);
+    compositor().button(true, n);
 }
 inline void release(int n = 1)
 {
-    button("release", n);
+    compositor().button(false, n);
 }
-
-//! A click where the pointer is. KWin 6 keeps a fake press only while the
-//! connection that made it lives: there both go through one.
+//! A click where the pointer is.
 inline void clickHere(int button = 1)
 {
-    if (onKWin()) {
-        kwinInput(
-            {QStringLiteral("press"), QString::number(button), QStringLiteral("release"), QString::number(button)});
-        return;
-    }
-    press(button);
-    release(button);
+    compositor().clickHere(button);
 }
-
 inline void click(QPoint global, int button = 1)
 {
     moveTo(global);
     clickHere(button);
 }
-
 inline void type(const QString &text)
 {
-    if (onKWin())
-        kwinInput({QStringLiteral("type"), text});
-    else if (onMutter())
-        mutterInput(QStringLiteral("Type"), {text});
-    else
-        run(QStringLiteral("wtype"), {text});
+    compositor().type(text);
 }
-
 //! Presses and releases the key of an XKB keysym name: Escape, Return, Down...
 inline void key(const QString &name)
 {
-    if (onKWin())
-        kwinInput({QStringLiteral("key"), name});
-    else if (onMutter()) {
-        mutterKey(name, true);
-        mutterKey(name, false);
-    } else
-        run(QStringLiteral("wtype"), {QStringLiteral("-k"), name});
+    compositor().key(name);
 }
-
 //! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
-//! On sway and Mutter; kwin-input presses and releases a key at once.
+//! Not on KWin, whose fake input presses and releases a key at once.
 inline void chord(const QStringList &names)
 {
-    QStringList args;
-    for (const QString &name : names)
-        onMutter() ? mutterKey(name, true) : void(args << QStringLiteral("-P") << name);
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-        onMutter() ? mutterKey(*it, false) : void(args << QStringLiteral("-p") << *it);
-    if (!onMutter())
-        run(QStringLiteral("wtype"), args);
+    compositor().chord(names);
 }
-
-//! The whole output as the compositor shows it; one pixel per layout unit at scale 1.
 inline QImage screenshot()
 {
-    if (onKWin())
-        return kwinScreenshot();
-    if (onMutter())
-        return mutterScreenshot();
-    return QImage::fromData(
-        run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}));
+    return compositor().screenshot();
 }
 
 //! A child of \a parent at \a at, filled with \a colour, for colourRect() to find.
@@ -384,69 +499,28 @@ inline QRect colourRect(const QColor &colour)
     return found;
 }
 
-// Mutter cannot be asked where a window is or be told to move, focus or
-// close one: these are for sway and KWin.
-
 //! Where the compositor has the content of the first top-level whose app_id
 //! (resource class) or title is \a name, in layout coordinates; null if there
 //! is none. Popups are not top-levels.
 inline QRect toplevel(const QString &name)
 {
-    return onKWin() ? kwinToplevel(name) : swayToplevel(name);
+    return compositor().toplevel(name);
 }
-
 //! Moves the top-level titled \a title so that its content's top-left corner
 //! is at \a at; whether there was one.
 inline bool placeToplevel(const QString &title, QPoint at)
 {
-    if (!onKWin())
-        return swayOnTitle(
-            title,
-            {QStringLiteral("move"), QStringLiteral("position"), QString::number(at.x()), QString::number(at.y())});
-    return kwinScript(QStringLiteral(R"(
-        var w = byName("%1");
-        if (w) {
-            var f = w.frameGeometry, c = content(w);
-            w.frameGeometry = {x: %2 - (c.x - f.x), y: %3 - (c.y - f.y), width: f.width, height: f.height};
-        }
-        done(!!w);
-    )")
-                          .arg(title)
-                          .arg(at.x())
-                          .arg(at.y()))
-        .toBool();
+    return compositor().placeToplevel(title, at);
 }
-
 //! The compositor activates the top-level titled \a title, as a task bar would.
 inline bool focusToplevel(const QString &title)
 {
-    if (!onKWin())
-        return swayOnTitle(title, {QStringLiteral("focus")});
-    return kwinScript(QStringLiteral(R"(
-        var w = byName("%1");
-        if (w && "activeWindow" in workspace)
-            workspace.activeWindow = w;
-        else if (w)
-            workspace.activeClient = w;
-        done(!!w);
-    )")
-                          .arg(title))
-        .toBool();
+    return compositor().focusToplevel(title);
 }
-
 //! The compositor closes the top-level titled \a title, as its close button would.
 inline bool closeToplevel(const QString &title)
 {
-    if (!onKWin())
-        return swayOnTitle(title, {QStringLiteral("kill")});
-    return kwinScript(QStringLiteral(R"(
-        var w = byName("%1");
-        if (w)
-            w.closeWindow();
-        done(!!w);
-    )")
-                          .arg(title))
-        .toBool();
+    return compositor().closeToplevel(title);
 }
 
 inline bool onWayland()
