@@ -89,7 +89,9 @@ void tst_InputMethod::pinyinInThePopup()
         input::type(QStringLiteral("nihao"));
         QTRY_VERIFY(!preedit.text.isEmpty());
         QVERIFY(field->text().isEmpty()); // composed, not committed
-        QTRY_VERIFY(!candidateWindow().isNull());
+        // IBus's own window, from a GTK program of its own: slow to come the
+        // first time on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!candidateWindow().isNull(), 20000);
         input::key(QStringLiteral("space"));
         QTRY_COMPARE(field->text(), QStringLiteral("你好"));
         // Committed by a click on the first candidate.
