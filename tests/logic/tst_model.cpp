@@ -98,7 +98,7 @@ Sequence generate(unsigned seed, int length)
     return steps;
 }
 
-// What the design says the state must be.
+// What the state must be, after any sequence.
 struct Model
 {
     bool shown = false;
