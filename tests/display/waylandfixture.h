@@ -180,8 +180,7 @@ protected:
         return QTest::qWaitFor([&] { return form->isActiveWindow(); });
     }
     // A click that ends the popup, let go as a person's is, a moment after
-    // the press: Mutter 48 loses a release that comes at once (4 of 6 such
-    // clicks never reached the form's button, none of 6 held for 150 ms).
+    // the press: Mutter 48 loses a release that comes at once.
     static void clickEndingThePopup(QPoint at)
     {
         moveTo(at);

@@ -3,7 +3,7 @@
 // The register of known platform faults (tests/known-faults), asked by a
 // case where it may meet one: VEX_KNOWN_SKIP ends the case as known,
 // VEX_KNOWN_EXPECT_FAIL marks the next check as failing for a known reason.
-// The only place that asks which desktop, and which version, a test runs on.
+// The only place that asks which version of its desktop a test runs on.
 #pragma once
 
 #include <QCoreApplication>
