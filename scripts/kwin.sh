@@ -12,6 +12,9 @@ kwin_environment() {
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     # Not a Plasma session: KWin and Qt would look for Plasma's own services.
     unset KDE_FULL_SESSION XDG_CURRENT_DESKTOP KDE_SESSION_VERSION
+    # A crashed KWin ends its session instead of restarting itself, onto a
+    # display that may by then be another session's.
+    export KDE_DEBUG=1
     dbus-daemon --session --nofork --nosyslog --address="unix:path=$dir/bus" >"$dir/dbus.log" 2>&1 &
     pids+=($!)
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus
@@ -29,12 +32,16 @@ kwin_compositing() {
         grep -q 'boolean true'
 }
 
-# kwin_shortcuts DIR: KWin 6's shortcut daemon on the session bus, up before
-# KWin registers its shortcuts with it; KWin 5's is started by the bus itself.
+# kwin_shortcuts DIR: KWin's shortcut daemon on the session bus, up before
+# KWin registers its shortcuts with it. Started here, not by the bus, so that
+# the session ends it and waits for it: it saves its settings on the way out.
 kwin_shortcuts() {
-    local daemon=(/usr/lib/*/libexec/kglobalacceld)
-    [[ -x ${daemon[0]} ]] || return 0
-    "${daemon[0]}" >"$1/kglobalacceld.log" 2>&1 &
+    local daemon=(/usr/lib/*/libexec/kglobalacceld /usr/bin/kglobalaccel5)
+    for daemon in "${daemon[@]}"; do
+        [[ -x $daemon ]] && break
+    done
+    [[ -x $daemon ]] || return 0
+    "$daemon" >"$1/kglobalaccel.log" 2>&1 &
     pids+=($!)
     wait_for "KWin's shortcut daemon did not start" \
         dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
