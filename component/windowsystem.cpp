@@ -3,36 +3,28 @@
 #include "windowsystem_p.h"
 
 #include <QGuiApplication>
-#include <QList>
-
-#include <utility>
 
 namespace {
-struct Registered
+// Named here rather than registered by static objects in the backends' files:
+// a static library's linker drops an object file that nothing names.
+const struct
 {
-    const char *prefix;
-    std::function<std::unique_ptr<WindowSystem>()> make;
+    const char *platformPrefix;
+    std::unique_ptr<WindowSystem> (*make)();
+} backends[] = {
+#ifdef VEX_HAVE_X11
+    {"xcb", makeX11WindowSystem},
+#endif
+    {"wayland", makeWaylandWindowSystem},
 };
-
-// Filled by the backends' static objects as the library loads.
-QList<Registered> &backends()
-{
-    static QList<Registered> all;
-    return all;
-}
 } // namespace
-
-WindowSystem::Backend::Backend(const char *prefix, std::function<std::unique_ptr<WindowSystem>()> make)
-{
-    backends().append({prefix, std::move(make)});
-}
 
 WindowSystem &WindowSystem::instance()
 {
     static const std::unique_ptr<WindowSystem> chosen = [] {
         const QString platform = QGuiApplication::platformName();
-        for (const Registered &b : std::as_const(backends()))
-            if (platform.startsWith(QLatin1String(b.prefix)))
+        for (const auto &b : backends)
+            if (platform.startsWith(QLatin1String(b.platformPrefix)))
                 return b.make();
         return std::make_unique<WindowSystem>();
     }();

@@ -6,14 +6,13 @@
 // A platform with answers of its own is one file, windowsystem_<name>.cpp,
 // listed in CMakeLists.txt: a subclass overriding the answers that differ from
 // the defaults below (which suit a platform of plain top-level windows that
-// the program places and activates itself, with no window manager), and a
-// static WindowSystem::Backend naming the QGuiApplication::platformName() it
-// answers for.
+// the program places and activates itself, with no window manager), made by a
+// function declared at the end of this file and listed in windowsystem.cpp
+// with the QGuiApplication::platformName() it answers for.
 #pragma once
 
 #include <Qt>
 
-#include <functional>
 #include <memory>
 
 class QByteArray;
@@ -27,12 +26,6 @@ public:
     // The one for this application's platform, chosen at the first call,
     // which must come after QGuiApplication's construction.
     static WindowSystem &instance();
-
-    // Registers a backend for the platforms whose name starts with prefix.
-    struct Backend
-    {
-        Backend(const char *prefix, std::function<std::unique_ptr<WindowSystem>()> make);
-    };
 
     // The Qt window type and hints of the host window; it is frameless too.
     virtual Qt::WindowFlags hostWindowFlags() const { return Qt::Tool; }
@@ -87,3 +80,9 @@ public:
     // Null when a popup can be shown now; otherwise why not, for a warning.
     virtual const char *popupRefusal() const { return nullptr; }
 };
+
+// The platforms' own answers.
+std::unique_ptr<WindowSystem> makeWaylandWindowSystem();
+#ifdef VEX_HAVE_X11
+std::unique_ptr<WindowSystem> makeX11WindowSystem();
+#endif

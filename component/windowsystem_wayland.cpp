@@ -103,6 +103,9 @@ private:
     QPointer<InputSeen> input;
 };
 
-const WindowSystem::Backend backend("wayland", [] { return std::make_unique<Wayland>(); });
-
 } // namespace
+
+std::unique_ptr<WindowSystem> makeWaylandWindowSystem()
+{
+    return std::make_unique<Wayland>();
+}

@@ -249,6 +249,9 @@ private:
 #endif
 };
 
-const WindowSystem::Backend backend("xcb", [] { return std::make_unique<X11>(); });
-
 } // namespace
+
+std::unique_ptr<WindowSystem> makeX11WindowSystem()
+{
+    return std::make_unique<X11>();
+}

@@ -19,6 +19,9 @@ x11_packages+=(designer-qt6)
 # Only for scripts/test: the reference from the public header, checked for
 # warnings, and abidiff for the library's ABI.
 test_packages=(doxygen abigail-tools)
+# tests/packaging: the example's qmake build, and the Debian packages built,
+# checked and installed.
+test_packages+=(qmake6 dpkg-dev debhelper lintian)
 # The desktop fonts the demo is checked in: Noto Sans, Cantarell (and DejaVu Sans).
 test_packages+=(fonts-noto-core fonts-cantarell)
 # tests/display/ibus-session.sh: an input method (IBus with pinyin) for tst_inputmethod.

@@ -16,7 +16,9 @@ fail() { echo "popup-at-mouse: $*" >&2; exit 1; }
 "$example" & pid=$!
 spy=
 trap 'kill $pid $spy 2>/dev/null || true; rm -rf "$work"' EXIT
-form=$(printf '0x%x' "$(xdotool search --sync --onlyvisible --name '^Popup at the mouse$' | head -n1)")
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Popup at the mouse$' | head -n1) ||
+    fail "the example showed no window"
+form=$(hex "$window")
 wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
 
@@ -29,6 +31,12 @@ popup_at_mouse() {
 }
 wait_for 10 popup_at_mouse || fail "no popup at the mouse, $px,$py"
 [[ $(field "$popup" Width)x$(field "$popup" Height) == 200x70 ]] || fail "the popup is not the panel's size"
+# What the library's X11 backend gives the host: gone, it would be a utility
+# window with a task-bar entry.
+type=$(xprop -id "$popup" _NET_WM_WINDOW_TYPE) state=$(xprop -id "$popup" _NET_WM_STATE)
+[[ $type == *_NET_WM_WINDOW_TYPE_DROPDOWN_MENU* ]] || fail "the popup is not typed as a drop-down menu: $type"
+[[ $state == *_NET_WM_STATE_ABOVE* && $state == *_NET_WM_STATE_SKIP_TASKBAR* ]] ||
+    fail "the popup is not above and off the task bar: $state"
 # Without a border the corner has the colour of the panel's inside.
 pixels=$(import -window root -crop 5x5+$px+$py +repage txt:- | awk 'NR > 1 {print $3}')
 [[ $(head -n1 <<<"$pixels") == $(tail -n1 <<<"$pixels") ]] || fail "the popup has a border"
