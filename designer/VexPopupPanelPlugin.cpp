@@ -77,7 +77,7 @@ QString TVexPopupPanelPlugin::includeFile() const
 
 QIcon TVexPopupPanelPlugin::icon() const
 {
-    return {};
+    return QIcon(QStringLiteral(":/vexpopuppanel/panel.png"));
 }
 
 bool TVexPopupPanelPlugin::isContainer() const

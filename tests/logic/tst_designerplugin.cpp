@@ -140,6 +140,8 @@ void tst_DesignerPlugin::pluginAsDesignerLoadsIt()
     QVERIFY(item->isCustom());
     QVERIFY(item->isContainer());
     QCOMPARE(QFileInfo(item->pluginPath()), QFileInfo(QStringLiteral(VEX_PLUGIN_FILE)));
+    // Its own icon in the widget box, not Designer's generic one.
+    QCOMPARE(item->icon().availableSizes(), QList<QSize>{QSize(22, 22)});
 
     // The geometry a panel dropped from the widget box gets.
     QXmlStreamReader xml(plugin->domXml());
