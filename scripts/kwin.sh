@@ -43,6 +43,10 @@ kwin_shortcuts() {
     [[ -x $daemon ]] || return 0
     "$daemon" >"$1/kglobalaccel.log" 2>&1 &
     pids+=($!)
-    wait_for "KWin's shortcut daemon did not start" \
-        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+    # Asked without a call to it, which would have the bus start another one.
+    has_owner() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.kde.kglobalaccel 2>/dev/null | grep -q 'boolean true'
+    }
+    wait_for "KWin's shortcut daemon did not start" has_owner
 }
