@@ -17,11 +17,12 @@ wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols l
 build_packages+=(qt6-tools-dev libqt6opengl6-dev qt6-tools-private-dev)
 x11_packages+=(designer-qt6)
 # Only for scripts/test: the reference from the public header, checked for
-# warnings, and abidiff for the library's ABI.
-test_packages=(doxygen abigail-tools)
+# warnings, with its Qt Help file (qhelpgenerator), and abidiff for the
+# library's ABI.
+test_packages=(doxygen qt6-documentation-tools abigail-tools)
 # tests/packaging: the example's qmake build, and the Debian packages built,
 # checked and installed.
-test_packages+=(qmake6 dpkg-dev debhelper lintian)
+test_packages+=(qmake6 build-essential dpkg-dev debhelper lintian)
 # The desktop fonts the demo is checked in: Noto Sans, Cantarell (and DejaVu Sans).
 test_packages+=(fonts-noto-core fonts-cantarell)
 # tests/display/ibus-session.sh: an input method (IBus with pinyin) for tst_inputmethod.

@@ -36,6 +36,9 @@ debs=()
 for p in "${packages[@]}"; do debs+=("$tmp/${p}_"*.deb); done
 apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null
 "$src/tests/packaging/package.sh" --installed
+# The reference beside Qt's own, where Qt Creator finds it.
+[[ -n $(dpkg-query -L libvexpopuppanel-dev | grep '^/usr/share/qt6/doc/vexpopuppanel\.qch$') ]] ||
+    fail "the -dev package has no Qt Help file beside Qt's"
 
 # Designer tells which plugins it loads when asked to.
 designer_loads_plugin() {
