@@ -231,6 +231,16 @@ public:
     bool Popup(const QPoint &P);
 
     /*!
+        As Popup(\a P), with \a opener named as the widget that opened the
+        popup, as a menu button opens its menu: while the popup is up, a
+        press on \a opener is a hide request, and neither that press nor its
+        click reaches \a opener, granted or refused: the button that opened
+        the popup closes it and does not open it again. A null \a opener is
+        Popup(\a P).
+    */
+    bool Popup(const QPoint &P, QWidget *opener);
+
+    /*!
         Pops the panel up below \a anchor, left-aligned with it, kept on the
         screen as Qt's menus keep themselves: inside the available area of
         the screen holding the anchor's bottom-left corner, above the anchor
@@ -239,7 +249,8 @@ public:
         edge. When \a anchor is laid out right to left, all of it mirrored:
         right-aligned with the anchor, the screen of its bottom-right corner,
         shifted right at the left edge, never past the right edge. Otherwise
-        as Popup(); \c false for a null \a anchor. On Wayland the compositor
+        as Popup(), with \a anchor as its opener (see Popup(const QPoint &,
+        QWidget *)); \c false for a null \a anchor. On Wayland the compositor
         does the keeping, at the output's edges.
     */
     bool PopupBelow(QWidget *anchor);

@@ -112,13 +112,17 @@ void TRootVexPopUpPanelPrivate::watchInnerFocus(QWindow *window)
 
 bool TRootVexPopUpPanel::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonPress && watched->isWindowType() && isVisible()) {
+    const bool doubleClick = e->type() == QEvent::MouseButtonDblClick;
+    if ((e->type() == QEvent::MouseButtonPress || doubleClick) && watched->isWindowType() && isVisible()) {
         auto *window = static_cast<QWindow *>(watched);
         auto *press = static_cast<QMouseEvent *>(e);
         // Qt's Wayland backend gives a press on our other windows to the
         // popup that grabs the pointer, at its place relative to the popup.
+        // A second press soon after comes once more as a double click, which
+        // a popup window takes for a press outside and closes on: its press
+        // has asked already.
         if (window == windowHandle() ? !rect().contains(press->position().toPoint()) : !holds(window))
-            return d->pressOutside(window, press);
+            return doubleClick || d->pressOutside(window, press);
     }
     if (e->type() == QEvent::Hide && watched == d->FInnerFocusWidget && d->FInnerFocusHeld && isVisible()
         && !d->deciding(d->innerChain()) && QGuiApplication::applicationState() == Qt::ApplicationActive)
@@ -139,9 +143,18 @@ bool TRootVexPopUpPanelPrivate::pressOutside(QWindow *window, QMouseEvent *e)
     QPointer<QWindow> target = window;
     if (window == q->windowHandle())
         target = FOldParent ? FOldParent->window()->windowHandle() : nullptr;
+    // The opener's press ends the popup there, as a menu button's does: it
+    // goes on, for the window's sake, to be dropped at the opener.
+    const QWidget *opener = FOpener;
+    const std::function<void()> openerPressComes = opener && opener->window()->windowHandle() == target
+            && opener->rect().contains(opener->mapFromGlobal(e->globalPosition().toPoint()))
+        ? FOpenerPressComes
+        : nullptr;
     QPointer<TRootVexPopUpPanel> self(q);
     raiseHideRequest(false);
     if ((!self || !self->isVisible()) && target) {
+        if (openerPressComes)
+            openerPressComes();
         const QPointF local = target->mapFromGlobal(e->globalPosition());
         QMouseEvent press(e->type(), local, local, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
                           e->pointingDevice());

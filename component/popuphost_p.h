@@ -45,6 +45,8 @@ public:
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
     QPointer<QWidget> FOldParent;
+    QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
+    std::function<void()> FOpenerPressComes; // told before a granted press goes on to the opener
     PopupFrame *FBorder = nullptr;
     bool FRequesting = false;
     bool FWindowSystemClose = false;

@@ -6,10 +6,12 @@
 #include "popuphost_p.h"
 #include "windowsystem_p.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -97,8 +99,14 @@ static QRect keptOnScreen(QRect r, Qt::LayoutDirection direction, int above = IN
 
 bool TVexCustomPopupPanel::Popup(const QPoint &P)
 {
+    return Popup(P, nullptr);
+}
+
+bool TVexCustomPopupPanel::Popup(const QPoint &P, QWidget *opener)
+{
     return d->popUp(
-        [this, P](QSize s) { return d->FKeepOnScreen ? keptOnScreen(QRect(P, s), layoutDirection()).topLeft() : P; });
+        [this, P](QSize s) { return d->FKeepOnScreen ? keptOnScreen(QRect(P, s), layoutDirection()).topLeft() : P; },
+        opener);
 }
 
 // Right to left, as Qt aligns a button's menu: right edge to right edge.
@@ -107,12 +115,14 @@ bool TVexCustomPopupPanel::PopupBelow(QWidget *anchor)
     if (!anchor)
         return false;
     const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    return d->popUp([a, anchor](QSize s) {
-        QRect r(QPoint(a.left(), a.bottom() + 1), s);
-        if (anchor->isRightToLeft())
-            r.moveRight(a.right());
-        return keptOnScreen(r, anchor->layoutDirection(), a.top()).topLeft();
-    });
+    return d->popUp(
+        [a, anchor](QSize s) {
+            QRect r(QPoint(a.left(), a.bottom() + 1), s);
+            if (anchor->isRightToLeft())
+                r.moveRight(a.right());
+            return keptOnScreen(r, anchor->layoutDirection(), a.top()).topLeft();
+        },
+        anchor);
 }
 
 // Its size in the host: the one given, never less than its own layout needs,
@@ -137,7 +147,7 @@ void TVexCustomPopupPanelPrivate::fitSize()
     q->setAttribute(Qt::WA_Resized, given); // the next popup measures anew
 }
 
-bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &place)
+bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &place, QWidget *opener)
 {
     if (q->rootPanel())
         return false;
@@ -189,6 +199,9 @@ bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &plac
         root->setGeometry(at.geometry);
     }
     host->FOnHideRequest = [this](QObject *Sender, bool &Accept) { q->RootHideRequest(Sender, Accept); };
+    watchOpener(opener);
+    host->FOpener = opener;
+    host->FOpenerPressComes = [this] { FOpenerPressAsked = true; };
     FHomeWindow = home->window();
     FHomeWindow->installEventFilter(q);
     root->installEventFilter(q);
@@ -239,6 +252,7 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
     Q_UNUSED(Sender);
     QPointer<TVexCustomPopupPanel> self(this);
     TRootVexPopUpPanel *root = d->FRootPanel;
+    d->armOpener();
     // A copy, so that a handler which replaces itself keeps running intact.
     if (const TOnBeforeHideEvent handler = d->FOnBeforeHide)
         handler(this, Accept);
@@ -246,6 +260,59 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
     if (!Accept || !self || rootPanel() != root)
         return;
     d->takeHome();
+}
+
+void TVexCustomPopupPanelPrivate::watchOpener(QWidget *opener)
+{
+    FOpenerPressAsked = FOpenerReleasePending = false;
+    if (FOpener == opener)
+        return;
+    if (FOpener)
+        FOpener->removeEventFilter(q);
+    FOpener = opener;
+    if (opener)
+        opener->installEventFilter(q);
+}
+
+// Where the host takes the activation, the window manager moves it to the
+// opener's window on a press there before the application reads the press:
+// the press asks first, and when it reaches the opener it must neither ask
+// again nor open the popup again. (A grabbing popup's press asks as it comes,
+// and is not passed on to the opener.)
+void TVexCustomPopupPanelPrivate::armOpener()
+{
+    const QWindow *focus = QGuiApplication::focusWindow();
+    FOpenerPressAsked = FOpener && FOpener->isVisible() && WindowSystem::instance().hostTakesActivation() && focus
+        && focus == FOpener->window()->windowHandle()
+        && FOpener->rect().contains(FOpener->mapFromGlobal(QCursor::pos()));
+    if (FOpenerPressAsked) // it comes at once, or went elsewhere
+        QTimer::singleShot(500, q, [this] { FOpenerPressAsked = false; });
+}
+
+// The opener's button ends its popup, as a menu button does: while the popup
+// is up a press on it is a hide request, and neither that press nor one that
+// already ended the popup reaches it.
+bool TVexCustomPopupPanelPrivate::openerMouse(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (std::exchange(FOpenerPressAsked, false)) {
+            // asked already
+        } else if (TRootVexPopUpPanel *root = FRootPanel) {
+            if (TRootVexPopUpPanelPrivate *host = TRootVexPopUpPanelPrivate::get(root); host->canRequest())
+                host->raiseHideRequest(true);
+            FOpenerPressAsked = false; // this press asked
+        } else {
+            return false;
+        }
+        FOpenerReleasePending = true;
+        return true;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(FOpenerReleasePending, false);
+    default:
+        return false;
+    }
 }
 
 // Every way out ends here: a granted request, the program's hide, the host
@@ -335,6 +402,8 @@ void TVexCustomPopupPanel::keyPressEvent(QKeyEvent *e)
 
 bool TVexCustomPopupPanel::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == d->FOpener)
+        return d->openerMouse(e);
     if (e->type() != QEvent::Hide)
         return false;
     // A host closed by code or by the application quitting is empty; one

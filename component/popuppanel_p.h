@@ -18,7 +18,10 @@ public:
         : q(q)
     {}
 
-    bool popUp(const std::function<QPoint(QSize)> &place);
+    bool popUp(const std::function<QPoint(QSize)> &place, QWidget *opener);
+    void watchOpener(QWidget *opener);
+    void armOpener();
+    bool openerMouse(QEvent *e);
     void fitSize();
     // windowSystem: the window system took the host off the screen (a window
     // manager's minimize), and the activation is its to give.
@@ -29,6 +32,9 @@ public:
     TVexCustomPopupPanel *const q;
     QPointer<TRootVexPopUpPanel> FRootPanel;
     QPointer<QWidget> FHomeWindow;
+    QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
+    bool FOpenerPressAsked = false; // a press on the opener made a hide request and is still to come
+    bool FOpenerReleasePending = false; // the release of a press the opener did not get
     QPointer<QWidget> FStandIn; // holds the panel's place in its home's layout while popped up
     QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
     TOnBeforeHideEvent FOnBeforeHide;

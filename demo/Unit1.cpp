@@ -27,5 +27,5 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click()
 {
-    ui->VexPopupPanel1->Popup(ui->Button1->mapToGlobal(QPoint(0, ui->Button1->height())));
+    ui->VexPopupPanel1->Popup(ui->Button1->mapToGlobal(QPoint(0, ui->Button1->height())), ui->Button1);
 }

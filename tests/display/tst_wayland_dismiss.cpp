@@ -14,6 +14,8 @@ private slots:
     void keysBackOnTheFormAfterThePopup();
     void pressOnTheForm_data();
     void pressOnTheForm();
+    void buttonClosesItsPopup_data() { pressOnTheForm_data(); }
+    void buttonClosesItsPopup();
     void otherClientTakesItWithoutAsking_data();
     void otherClientTakesItWithoutAsking();
     void escapeOnTheHost();
@@ -123,6 +125,30 @@ void tst_WaylandDismiss::pressOnTheForm()
         }
         QTRY_VERIFY(markerRect().isEmpty());
         QCOMPARE(asked, 1);
+    }
+}
+
+// The button that opened the popup closes it: its press asks once, and no
+// click reaches the button to open the popup again.
+void tst_WaylandDismiss::buttonClosesItsPopup()
+{
+    QFETCH(bool, refusing);
+    for (int popup = 1; popup <= 5 * repeats(); ++popup) {
+        asked = 0;
+        form->showClicks = 0;
+        QVERIFY(showPopup());
+        QCOMPARE(form->showClicks, 1);
+        refuse = refusing;
+        clickEndingThePopup(centreOf(form->show));
+        QTRY_COMPARE(asked, 1);
+        QTest::qWait(300); // a click would come within this
+        QCOMPARE(asked, 1);
+        QCOMPARE(form->showClicks, 1);
+        QCOMPARE(bool(form->panel->rootPanel()), refusing);
+        refuse = false;
+        form->panel->hide();
+        QTRY_VERIFY(markerRect().isEmpty());
+        moveTo(centreOf(form->field)); // off the button, to come back to it
     }
 }
 

@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QPushButton>
 
 using namespace xtools;
@@ -56,6 +59,8 @@ private slots:
     void cleanupTestCase() { delete form; }
     void startsCentredWithItsClientSize();
     void clickDropsPanelBelowButton();
+    void buttonClosesItsPopup_data();
+    void buttonClosesItsPopup();
     void popupIsATransientWithoutTaskbarEntry();
     void popupStaysAboveMainWindow();
     void screenshotShowsTheControls();
@@ -106,6 +111,76 @@ void tst_X11Demo::clickDropsPanelBelowButton()
         QCOMPARE(extents.section(QLatin1Char('='), 1).simplified(), QStringLiteral("0, 0, 0, 0"));
     QCOMPARE(QApplication::focusWidget(), panel);
     hide(host);
+}
+
+void tst_X11Demo::buttonClosesItsPopup_data()
+{
+    QTest::addColumn<bool>("grant");
+    QTest::newRow("granted") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The button that opened the popup closes it, as a menu button closes its
+// menu, on every popup: the press asks once, and no click reaches the button
+// to open it again. A menu button beside it in the same run is the yardstick.
+void tst_X11Demo::buttonClosesItsPopup()
+{
+    QFETCH(bool, grant);
+    int asked = 0;
+    panel->SetOnBeforeHide([&](QObject *, bool &Accept) {
+        ++asked;
+        Accept = grant;
+    });
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QWidget other;
+    auto *menuButton = new QPushButton(QStringLiteral("Menu"), &other);
+    auto *menu = new QMenu(menuButton);
+    menu->addAction(QStringLiteral("Item"));
+    menuButton->setMenu(menu);
+    other.move(geometry(form->winId()).bottomLeft() + QPoint(0, 200));
+    other.show();
+    QVERIFY(waitUntilClickable(&other));
+
+    for (int popup = 1; popup <= 5; ++popup) {
+        form->activateWindow();
+        QVERIFY(waitUntilClickable(form));
+        clicked.clear();
+        asked = 0;
+        const Host host = clickShowMenu();
+        QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(popup)));
+        QCOMPARE(clicked.count(), 1);
+        click(centreOf(button));
+        if (grant) {
+            QTRY_VERIFY2(!panel->rootPanel(), qPrintable(QStringLiteral("popup %1").arg(popup)));
+        }
+        // Whatever comes late has come by then.
+        QTest::qWait(400);
+        QCOMPARE(asked, 1);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(bool(panel->rootPanel()), !grant);
+        if (!grant) {
+            QTRY_COMPARE(activeWindow(), host->winId());
+            panel->hide();
+        }
+
+        if (!grant)
+            continue;
+        // The menu button runs its menu's own event loop from the press:
+        // the second click comes from inside it.
+        int shown = 0;
+        const QMetaObject::Connection counting = connect(menu, &QMenu::aboutToShow, [&] {
+            if (++shown == 1)
+                QTimer::singleShot(300, [&] { click(centreOf(menuButton)); });
+        });
+        click(centreOf(menuButton));
+        QTRY_COMPARE(shown, 1);
+        QTRY_VERIFY(!menu->isVisible());
+        QTest::qWait(400);
+        disconnect(counting);
+        QCOMPARE(shown, 1);
+        QVERIFY2(!menu->isVisible(), "the menu button opened its menu again");
+    }
+    panel->SetOnBeforeHide({});
 }
 
 void tst_X11Demo::popupIsATransientWithoutTaskbarEntry()

@@ -48,7 +48,6 @@ private slots:
     void altF4HidesAndPanelComesBack();
     void minimizedByTheWindowManager_data();
     void minimizedByTheWindowManager();
-    void buttonClickWhileShownPopsUpAgain();
     void manyShowsAndHidesKeepTheFullPopup();
 };
 
@@ -296,19 +295,6 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
     clickForm();
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
-}
-
-void tst_X11Dismiss::buttonClickWhileShownPopsUpAgain()
-{
-    Host first = showMenu();
-    QVERIFY(first);
-    click(centreOf(button));
-    QTRY_VERIFY(panel->rootPanel() && panel->rootPanel() != first);
-    QTRY_COMPARE(activeWindow(), panel->rootPanel()->winId());
-    QCOMPARE(calls, 1);
-    QTRY_VERIFY(!first);
-    clickForm();
-    QTRY_VERIFY(hidden());
 }
 
 void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()

@@ -54,6 +54,7 @@ struct Form : QWidget
     QPushButton *ask = new QPushButton(QStringLiteral("Ask"), panel);
     TVexPopupPanel *inner = new TVexPopupPanel(panel); // a popup inside the popup
     int targetClicks = 0;
+    int showClicks = 0;
 
     Form()
     {
@@ -72,8 +73,10 @@ struct Form : QWidget
         inner->resize(80, 60);
         connect(picker, &QPushButton::clicked, inner,
                 [this] { inner->Popup(picker->mapToGlobal(QPoint(picker->width(), 0))); });
-        connect(show, &QPushButton::clicked, panel,
-                [this] { panel->Popup(show->mapToGlobal(QPoint(0, show->height()))); });
+        connect(show, &QPushButton::clicked, panel, [this] {
+            ++showClicks;
+            panel->Popup(show->mapToGlobal(QPoint(0, show->height())), show);
+        });
         connect(target, &QPushButton::clicked, this, [this] { ++targetClicks; });
     }
 };
