@@ -16,6 +16,9 @@ const struct
     {"xcb", makeX11WindowSystem},
 #endif
     {"wayland", makeWaylandWindowSystem},
+    {"vnc", makeFramebufferWindowSystem},
+    {"linuxfb", makeFramebufferWindowSystem},
+    {"eglfs", makeFramebufferWindowSystem},
 };
 } // namespace
 

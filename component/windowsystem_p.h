@@ -83,6 +83,7 @@ public:
 
 // The platforms' own answers.
 std::unique_ptr<WindowSystem> makeWaylandWindowSystem();
+std::unique_ptr<WindowSystem> makeFramebufferWindowSystem();
 #ifdef VEX_HAVE_X11
 std::unique_ptr<WindowSystem> makeX11WindowSystem();
 #endif

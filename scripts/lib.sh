@@ -23,6 +23,9 @@ test_packages=(doxygen qt6-documentation-tools abigail-tools)
 # tests/packaging: the example's qmake build, and the Debian packages built,
 # checked and installed.
 test_packages+=(qmake6 build-essential dpkg-dev debhelper lintian)
+# scripts/fbsession: Qt's vnc platform in a network namespace with loopback
+# only (ip brings it up), and tests/support/rfb.py, the VNC client.
+test_packages+=(iproute2 python3)
 # The desktop fonts the demo is checked in: Noto Sans, Cantarell (and DejaVu Sans).
 test_packages+=(fonts-noto-core fonts-cantarell)
 # tests/display/ibus-session.sh: an input method (IBus with pinyin) for tst_inputmethod.
