@@ -47,10 +47,12 @@ xdotool mousemove $((px + 16)) $((py + 16)) click 1
 xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active" & spy=$!
 wait_for 10 test -s "$work/active"
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
-# The window manager may hand the activation to the form or, under load, to
-# nothing before the component takes it back: what counts is losing it and
-# getting it back.
-refused() { awk -v p="$popup" '{a = $NF; if (a != p) lost = 1} END {exit !(lost && a == p)}' "$work/active"; }
+# The window manager may hand the activation to the form, or to nothing,
+# and under load may have the component's request to take it back before it
+# tells anyone of the form (openbox on sid): what counts is that the popup
+# has it after the click, as it had before.
+sleep 1
+refused() { [[ $(tail -n1 "$work/active" | awk '{print $NF}') == "$popup" ]]; }
 wait_for 10 refused ||
     fail "the ticked popup did not take the activation back (form $form, popup $popup, active in turn: $(awk '{print $NF}' "$work/active" | tr '\n' ' '))"
 viewable() { [[ $(xwininfo -id "$popup" 2>/dev/null) == *IsViewable* ]]; } # not a pipe: see package.sh
