@@ -299,7 +299,7 @@ bool TVexCustomPopupPanelPrivate::openerMouse(QEvent *e)
     case QEvent::MouseButtonDblClick:
         if (std::exchange(FOpenerPressAsked, false)) {
             // asked already
-        } else if (TRootVexPopUpPanel *root = FRootPanel) {
+        } else if (TRootVexPopUpPanel *root = q->rootPanel()) { // not one released, still to be deleted
             if (TRootVexPopUpPanelPrivate *host = TRootVexPopUpPanelPrivate::get(root); host->canRequest())
                 host->raiseHideRequest(true);
             FOpenerPressAsked = false; // this press asked

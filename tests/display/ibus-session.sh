@@ -21,6 +21,10 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ $(ibus engine) == libpinyin ]] || { echo "ibus-session: the pinyin engine did not start" >&2; exit 1; }
+# The candidate window's program, slow to start on a loaded machine.
+if [[ $panel != disable ]]; then
+    for _ in $(seq 100); do pgrep -x ibus-ui-gtk3 >/dev/null && break; sleep 0.1; done
+fi
 status=0
 QT_IM_MODULE=ibus "$@" || status=$?
 ibus exit >/dev/null 2>&1 || true

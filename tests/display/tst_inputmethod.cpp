@@ -89,14 +89,14 @@ void tst_InputMethod::pinyinInThePopup()
         input::type(QStringLiteral("nihao"));
         QTRY_VERIFY(!preedit.text.isEmpty());
         QVERIFY(field->text().isEmpty()); // composed, not committed
-        // IBus's own window, from a GTK program of its own: slow to come the
-        // first time on a loaded machine.
+        // IBus's own window, from a GTK program of its own: slow to come on a
+        // loaded machine (up to the sanitizer build's second composition).
         QTRY_VERIFY_WITH_TIMEOUT(!candidateWindow().isNull(), 20000);
         input::key(QStringLiteral("space"));
         QTRY_COMPARE(field->text(), QStringLiteral("你好"));
         // Committed by a click on the first candidate.
         input::type(QStringLiteral("nihao"));
-        QTRY_VERIFY(!candidateWindow().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!candidateWindow().isNull(), 20000);
         QTest::qWait(200);
         const QRect candidates = candidateWindow();
         xtools::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
