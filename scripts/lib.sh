@@ -51,6 +51,17 @@ mutter_packages=(mutter dbus pipewire wireplumber libglib2.0-bin python3-gi gir1
 # suite_release: the release the packages are for (scripts/debian sets it
 # for a chroot's), this machine's by default.
 : "${suite_release:=$(. /etc/os-release && echo "${VERSION_CODENAME-}")}"
+# The Python module for PySide6 (python/), where Debian has PySide6 (not in
+# Debian 12): shiboken6's generator, the development files, and the Clang
+# headers that the generator's libclang (19 on trixie, 21 on sid) parses with;
+# QtUiTools and pyside6-uic for its tests.
+python_packages=(shiboken6 libshiboken6-dev libpyside6-dev python3-pyside6.qtwidgets)
+[[ $suite_release == trixie ]] && python_packages+=(libclang-common-19-dev)
+[[ $suite_release == sid ]] && python_packages+=(libclang-common-21-dev)
+if [[ $suite_release == @(trixie|sid) ]]; then
+    build_packages+=("${python_packages[@]}")
+    test_packages+=(python3-pyside6.qtuitools pyside6-tools)
+fi
 [[ $suite_release == bookworm ]] && test_packages+=("${kwin_packages[@]}")
 [[ $suite_release == @(bookworm|trixie) ]] && test_packages+=("${mutter_packages[@]}")
 # KWin 6 on X11 takes its shortcuts (Alt+F4) from a daemon of their own,
