@@ -5,15 +5,14 @@
 # a right click pops the frameless panel up at the mouse; while its check box
 # is ticked a click on the form is refused (the popup gets the activation
 # back), once unticked the same click dismisses it. Then closes the example.
-# Usage: popup-at-mouse.sh EXAMPLE-BINARY
+# Usage: popup-at-mouse.sh EXAMPLE [ARGS...], e.g. python3 main.py
 set -euo pipefail
-example=$1
 work=$(mktemp -d)
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fail() { echo "popup-at-mouse: $*" >&2; exit 1; }
 
-"$example" & pid=$!
+"$@" & pid=$!
 spy=
 trap 'kill $pid $spy 2>/dev/null || true; rm -rf "$work"' EXIT
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Popup at the mouse$' | head -n1) ||
