@@ -9,6 +9,7 @@ import gc
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -57,7 +58,9 @@ class X11:
         run("xdotool", "mousemove", str(at.x()), str(at.y()), "click", str(button))
 
     def active(self):
-        return int(run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1], 16)
+        """0 while the window manager lists none (between two forms)."""
+        found = re.search(r"0x[0-9a-f]+", run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(found.group(0), 16) if found else 0
 
     def window_ready(self, window):
         return window.isActiveWindow() and self.active() == int(window.winId())
