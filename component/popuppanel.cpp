@@ -277,13 +277,15 @@ void TVexCustomPopupPanelPrivate::watchOpener(QWidget *opener)
 // Where the host takes the activation, the window manager moves it to the
 // opener's window on a press there before the application reads the press:
 // the press asks first, and when it reaches the opener it must neither ask
-// again nor open the popup again. (A grabbing popup's press asks as it comes,
-// and is not passed on to the opener.)
+// again nor open the popup again. Only a button held over the opener is such
+// a press: the pointer may be there by now for a later click. (A grabbing
+// popup's press asks as it comes, and is not passed on to the opener.)
 void TVexCustomPopupPanelPrivate::armOpener()
 {
+    const WindowSystem &ws = WindowSystem::instance();
     const QWindow *focus = QGuiApplication::focusWindow();
-    FOpenerPressAsked = FOpener && FOpener->isVisible() && WindowSystem::instance().hostTakesActivation() && focus
-        && focus == FOpener->window()->windowHandle()
+    FOpenerPressAsked = FOpener && FOpener->isVisible() && ws.hostTakesActivation() && focus
+        && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown()
         && FOpener->rect().contains(FOpener->mapFromGlobal(QCursor::pos()));
     if (FOpenerPressAsked) // it comes at once, or went elsewhere
         QTimer::singleShot(500, q, [this] { FOpenerPressAsked = false; });

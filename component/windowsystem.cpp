@@ -33,3 +33,8 @@ WindowSystem &WindowSystem::instance()
     }();
     return *chosen;
 }
+
+bool WindowSystem::pointerButtonDown() const
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}

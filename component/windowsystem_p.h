@@ -74,6 +74,9 @@ public:
         return false;
     }
 
+    // Whether a mouse button is held now, also when its press has not reached
+    // the application yet.
+    virtual bool pointerButtonDown() const;
     // Called as a popup goes, before any of it hides.
     virtual void beforeHostHides() const {}
 

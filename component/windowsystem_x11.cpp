@@ -227,6 +227,21 @@ public:
                });
     }
 
+    // The window manager moves the activation on a press before the
+    // application reads the press.
+    bool pointerButtonDown() const override
+    {
+        xcb_connection_t *c = connection();
+        if (!c)
+            return WindowSystem::pointerButtonDown();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        const bool down = reply
+            && (reply->mask & (XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3));
+        free(reply);
+        return down;
+    }
+
     // KWin 6 moves the activation to the form before Qt has read that it
     // minimized the host: the server has the host iconic already.
     bool hostMinimized(const QWidget *host) const override

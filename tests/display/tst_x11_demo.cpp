@@ -149,7 +149,7 @@ void tst_X11Demo::buttonClosesItsPopup()
         const Host host = clickShowMenu();
         QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(popup)));
         QCOMPARE(clicked.count(), 1);
-        click(centreOf(button));
+        heldClick(centreOf(button));
         if (grant) {
             QTRY_VERIFY2(!panel->rootPanel(), qPrintable(QStringLiteral("popup %1").arg(popup)));
         }

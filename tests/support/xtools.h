@@ -45,6 +45,15 @@ inline void click(QPoint global, int button = 1)
     xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
+//! A click as a person's: the button held a moment while the program runs.
+inline void heldClick(QPoint global, int button = 1)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    xdotool({QStringLiteral("mousedown"), QString::number(button)});
+    QTest::qWait(150);
+    xdotool({QStringLiteral("mouseup"), QString::number(button)});
+}
+
 inline void key(const QString &keys)
 {
     xdotool({QStringLiteral("key"), keys});
