@@ -250,6 +250,12 @@ void TVexCustomPopupPanelPrivate::keepOwnColours()
 void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 {
     Q_UNUSED(Sender);
+    // The window manager's answer to a press on the opener that has asked
+    // already, and was refused: the same request, the same answer.
+    if (d->FOpenerReleasePending) {
+        Accept = false;
+        return;
+    }
     QPointer<TVexCustomPopupPanel> self(this);
     TRootVexPopUpPanel *root = d->FRootPanel;
     d->armOpener();
@@ -309,6 +315,7 @@ bool TVexCustomPopupPanelPrivate::openerMouse(QEvent *e)
             return false;
         }
         FOpenerReleasePending = true;
+        QTimer::singleShot(1000, q, [this] { FOpenerReleasePending = false; }); // or it went elsewhere
         return true;
     case QEvent::MouseButtonRelease:
         return std::exchange(FOpenerReleasePending, false);

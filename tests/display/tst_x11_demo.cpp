@@ -131,6 +131,7 @@ void tst_X11Demo::buttonClosesItsPopup()
         ++asked;
         Accept = grant;
     });
+    const auto noHandler = qScopeGuard([this] { panel->SetOnBeforeHide({}); });
     QSignalSpy clicked(button, &QPushButton::clicked);
     QWidget other;
     auto *menuButton = new QPushButton(QStringLiteral("Menu"), &other);
@@ -180,7 +181,6 @@ void tst_X11Demo::buttonClosesItsPopup()
         QCOMPARE(shown, 1);
         QVERIFY2(!menu->isVisible(), "the menu button opened its menu again");
     }
-    panel->SetOnBeforeHide({});
 }
 
 void tst_X11Demo::popupIsATransientWithoutTaskbarEntry()
