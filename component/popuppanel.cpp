@@ -251,8 +251,9 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 {
     Q_UNUSED(Sender);
     // The window manager's answer to a press on the opener that has asked
-    // already, and was refused: the same request, the same answer.
-    if (d->FOpenerReleasePending) {
+    // already, and was refused: the same request, the same answer. (A
+    // grabbing popup's press gets no such answer, nor its release.)
+    if (d->FOpenerReleasePending && WindowSystem::instance().hostTakesActivation()) {
         Accept = false;
         return;
     }
