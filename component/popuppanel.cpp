@@ -316,7 +316,6 @@ bool TVexCustomPopupPanelPrivate::openerMouse(QEvent *e)
             return false;
         }
         FOpenerReleasePending = true;
-        QTimer::singleShot(1000, q, [this] { FOpenerReleasePending = false; }); // or it went elsewhere
         return true;
     case QEvent::MouseButtonRelease:
         return std::exchange(FOpenerReleasePending, false);
