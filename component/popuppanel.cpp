@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -201,7 +200,7 @@ bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &plac
     host->FOnHideRequest = [this](QObject *Sender, bool &Accept) { q->RootHideRequest(Sender, Accept); };
     watchOpener(opener);
     host->FOpener = opener;
-    host->FOpenerPressComes = [this] { FOpenerPressAsked = true; };
+    host->FOpenerPressComes = [this] { FOpenerPressDue = QDeadlineTimer(500); };
     FHomeWindow = home->window();
     FHomeWindow->installEventFilter(q);
     root->installEventFilter(q);
@@ -251,9 +250,11 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 {
     Q_UNUSED(Sender);
     // The window manager's answer to a press on the opener that has asked
-    // already, and was refused: the same request, the same answer. (A
-    // grabbing popup's press gets no such answer, nor its release.)
-    if (d->FOpenerReleasePending && WindowSystem::instance().hostTakesActivation()) {
+    // already, and was refused: the same request, the same answer. It may
+    // come again before the press reaches the opener, or after. (A grabbing
+    // popup's press gets no such answer, nor its release.)
+    if ((d->FOpenerReleasePending || !d->FOpenerPressDue.hasExpired())
+        && WindowSystem::instance().hostTakesActivation()) {
         Accept = false;
         return;
     }
@@ -271,7 +272,8 @@ void TVexCustomPopupPanel::RootHideRequest(QObject *Sender, bool &Accept)
 
 void TVexCustomPopupPanelPrivate::watchOpener(QWidget *opener)
 {
-    FOpenerPressAsked = FOpenerReleasePending = false;
+    FOpenerPressDue = {};
+    FOpenerReleasePending = false;
     if (FOpener == opener)
         return;
     if (FOpener)
@@ -291,11 +293,11 @@ void TVexCustomPopupPanelPrivate::armOpener()
 {
     const WindowSystem &ws = WindowSystem::instance();
     const QWindow *focus = QGuiApplication::focusWindow();
-    FOpenerPressAsked = FOpener && FOpener->isVisible() && ws.hostTakesActivation() && focus
+    const bool pressComes = FOpener && FOpener->isVisible() && ws.hostTakesActivation() && focus
         && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown()
         && FOpener->rect().contains(FOpener->mapFromGlobal(QCursor::pos()));
-    if (FOpenerPressAsked) // it comes at once, or went elsewhere
-        QTimer::singleShot(500, q, [this] { FOpenerPressAsked = false; });
+    // It comes at once, or went elsewhere.
+    FOpenerPressDue = pressComes ? QDeadlineTimer(500) : QDeadlineTimer();
 }
 
 // The opener's button ends its popup, as a menu button does: while the popup
@@ -306,12 +308,12 @@ bool TVexCustomPopupPanelPrivate::openerMouse(QEvent *e)
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (std::exchange(FOpenerPressAsked, false)) {
+        if (!std::exchange(FOpenerPressDue, {}).hasExpired()) {
             // asked already
         } else if (TRootVexPopUpPanel *root = q->rootPanel()) { // not one released, still to be deleted
             if (TRootVexPopUpPanelPrivate *host = TRootVexPopUpPanelPrivate::get(root); host->canRequest())
                 host->raiseHideRequest(true);
-            FOpenerPressAsked = false; // this press asked
+            FOpenerPressDue = {}; // this press asked
         } else {
             return false;
         }

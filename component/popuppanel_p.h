@@ -6,6 +6,7 @@
 
 #include "VexPopupPanel.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -33,7 +34,7 @@ public:
     QPointer<TRootVexPopUpPanel> FRootPanel;
     QPointer<QWidget> FHomeWindow;
     QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
-    bool FOpenerPressAsked = false; // a press on the opener made a hide request and is still to come
+    QDeadlineTimer FOpenerPressDue; // a press on the opener made a hide request and comes by then
     bool FOpenerReleasePending = false; // the release of a press the opener did not get
     QPointer<QWidget> FStandIn; // holds the panel's place in its home's layout while popped up
     QList<QPointer<QWidget>> FPinnedRoles; // children that keep their home colour in the host
