@@ -45,6 +45,24 @@ struct Preedit : QObject
     }
 };
 
+// Types pinyin until IBus shows its candidates. IBus's window comes from a
+// GTK program of its own, slow on a loaded machine: up to the sanitizer
+// build's second composition, and once, on Qt 6.11, not for the first
+// composition at all; a new composition brought it.
+bool composeWithCandidates(Preedit &preedit)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt)
+            input::key(QStringLiteral("Escape")); // ends the composition, not the popup
+        preedit.text.clear();
+        input::type(QStringLiteral("nihao"));
+        if (QTest::qWaitFor([&] { return !preedit.text.isEmpty(); })
+            && QTest::qWaitFor([] { return !candidateWindow().isNull(); }, 20000))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_InputMethod : public QObject
@@ -86,17 +104,12 @@ void tst_InputMethod::pinyinInThePopup()
         xtools::click(xtools::centreOf(field));
         QTRY_VERIFY(field->hasFocus());
         // Committed by the space key: the first candidate.
-        input::type(QStringLiteral("nihao"));
-        QTRY_VERIFY(!preedit.text.isEmpty());
+        QVERIFY(composeWithCandidates(preedit));
         QVERIFY(field->text().isEmpty()); // composed, not committed
-        // IBus's own window, from a GTK program of its own: slow to come on a
-        // loaded machine (up to the sanitizer build's second composition).
-        QTRY_VERIFY_WITH_TIMEOUT(!candidateWindow().isNull(), 20000);
         input::key(QStringLiteral("space"));
         QTRY_COMPARE(field->text(), QStringLiteral("你好"));
         // Committed by a click on the first candidate.
-        input::type(QStringLiteral("nihao"));
-        QTRY_VERIFY_WITH_TIMEOUT(!candidateWindow().isNull(), 20000);
+        QVERIFY(composeWithCandidates(preedit));
         QTest::qWait(200);
         const QRect candidates = candidateWindow();
         xtools::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
