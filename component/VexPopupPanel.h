@@ -25,9 +25,18 @@ class TVexCustomPopupPanelPrivate;
 /*!
     The borderless top-level window that hosts a panel for one popup.
 
-    Created by TVexCustomPopupPanel::Popup() and never reused. It knows nothing
-    of the panel: whatever asks it to go away only calls DoHide(), and the
-    installed handler decides and does the hiding.
+    Created by TVexCustomPopupPanel::Popup(). It knows nothing of the panel:
+    whatever asks it to go away only calls DoHide(), and the installed handler
+    decides and does the hiding.
+
+    Lifecycle: after a dismissal the host stays, hidden and empty, with its
+    native window, for the same panel's next popup, which then creates no
+    window. It is let go (deleteLater()) when it has waited 5 seconds, when
+    three other panels of the program have been dismissed since, when the
+    panel is destroyed, when the next popup needs another host (the panel
+    has another parent, or DrawBorder() changed), and when the window system
+    took it off the screen (a window manager's minimize); it goes with the
+    panel's parent. On Wayland no host is kept: every popup has a new one.
 
     It is a window child of the panel's parent, as a \c QMenu(parent) is: the
     style sheets of that parent and its ancestors apply inside the popup,
@@ -35,9 +44,9 @@ class TVexCustomPopupPanelPrivate;
     the popup is inside the parent for anyone who walks the parent chain (an
     item delegate keeps its editor open). Its palette and font are its own,
     as any window's. Nothing destroys it from inside one of its own handlers:
-    a granted hide releases it with deleteLater(), and when the panel's old
-    parent is destroyed the host destroys what it holds and itself (deferred,
-    and taken off that parent first, if a request is running).
+    it is let go with deleteLater(), and when the panel's old parent is
+    destroyed the host destroys what it holds and itself (deferred, and taken
+    off that parent first, if a request is running).
 
     Only the window system's close (Alt+F4, the window manager's close) is a
     hide request. A close by the program or by the application quitting
@@ -153,8 +162,8 @@ private:
     menu. All the behaviour lives here; TVexPopupPanel publishes it.
 
     At run time the panel starts hidden, at 0,0 and 100 x 100, and takes the
-    focus by Tab. Popup() moves it into a new TRootVexPopUpPanel at a screen
-    point; a granted hide request makes it invisible and moves it back into the
+    focus by Tab. Popup() moves it into a TRootVexPopUpPanel at a screen
+    point (the one kept from its last popup, or a new one); a granted hide request makes it invisible and moves it back into the
     parent it came from, at 0,0 there (its earlier position is not restored),
     and into the place it had in that parent's layout, if it had one.
 
@@ -175,7 +184,8 @@ private:
 
     Ownership: at home the panel belongs to its parent widget. While popped up
     its QObject parent is the host; destroying the old parent then destroys
-    the panel and the host too, and destroying the panel releases the host.
+    the panel and the host too, and destroying the panel releases the host,
+    also the one kept for its next popup.
     The OnBeforeHide handler may delete the panel or its form, or run a
     dialog: the host is never destroyed under its own feet.
 
@@ -195,7 +205,7 @@ public:
         parent widget can be made, but Popup() refuses it.
     */
     explicit TVexCustomPopupPanel(QWidget *parent = nullptr);
-    //! Destroyed while popped up, the panel releases its host.
+    //! Destroyed while popped up, or with a host kept, the panel releases it.
     ~TVexCustomPopupPanel() override;
 
     /*!

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <utility>
+
 TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(owner, WindowSystem::instance().hostWindowFlags() | Qt::FramelessWindowHint)
     , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
@@ -56,6 +58,21 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
 TRootVexPopUpPanel::~TRootVexPopUpPanel()
 {
     hide();
+}
+
+// A kept host starts each popup as a new one does.
+void TRootVexPopUpPanelPrivate::beginPopup()
+{
+    FReclaim = true;
+    FInnerFocusHeld = false;
+    FInnerFocus = nullptr;
+    if (FInnerFocusWidget)
+        std::exchange(FInnerFocusWidget, nullptr)->removeEventFilter(q);
+    FWindowSystemClose = false;
+    FAppState = QGuiApplication::applicationState();
+    // As a new window: Qt passes the form's keyboard focus cues on at each
+    // show, a Tab in the last popup's window is not for this one.
+    q->setAttribute(Qt::WA_KeyboardFocusChange, false);
 }
 
 // Each time Qt makes the host's native window (as it is first shown, with

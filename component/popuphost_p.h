@@ -25,6 +25,7 @@ public:
 
     // popuphost.cpp
     void CreateParams();
+    void beginPopup();
     void prepareFirstPaint();
     void oldParentDestroyed();
 

@@ -31,6 +31,9 @@ TVexCustomPopupPanel::TVexCustomPopupPanel(QWidget *parent)
     setVisible(false);
     resize(100, 100);
     setAttribute(Qt::WA_Resized, false); // no size given yet
+    d->FKeptHostRelease.setSingleShot(true);
+    d->FKeptHostRelease.setInterval(TVexCustomPopupPanelPrivate::keptHostMs);
+    QObject::connect(&d->FKeptHostRelease, &QTimer::timeout, this, [this] { d->releaseHost(); });
 }
 
 TVexCustomPopupPanel::~TVexCustomPopupPanel()
@@ -40,8 +43,9 @@ TVexCustomPopupPanel::~TVexCustomPopupPanel()
         root->removeEventFilter(this);
         TRootVexPopUpPanelPrivate::get(root)->FOnHideRequest = nullptr;
         root->hide();
-        root->deleteLater();
     }
+    if (d->FRootPanel)
+        d->FRootPanel->deleteLater();
 }
 
 TRootVexPopUpPanel *TVexCustomPopupPanel::rootPanel() const
@@ -161,13 +165,9 @@ bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &plac
         return false;
     }
 
-    // Home's child, as a menu is its parent's: it releases itself after the
-    // hide, or goes with home.
-    auto *root = new TRootVexPopUpPanel(FDrawBorder, home);
+    TRootVexPopUpPanel *root = hostFor(home);
     auto *host = TRootVexPopUpPanelPrivate::get(root);
-    FRootPanel = root;
-    host->FOldParent = home;
-    QObject::connect(home, &QObject::destroyed, root, [host] { host->oldParentDestroyed(); });
+    host->beginPopup();
     // Its calendars and number fields read as they did at home: a top-level
     // window has the application's locale, not the form's.
     root->setLocale(home->locale());
@@ -212,6 +212,66 @@ bool TVexCustomPopupPanelPrivate::popUp(const std::function<QPoint(QSize)> &plac
     host->prepareFirstPaint();
     emit q->poppedUp();
     return true;
+}
+
+// The panels whose hosts wait for their next popup, the longest waiting
+// first: a few, so that a program with many panels keeps fewer windows than
+// as many menus would.
+static QList<QPointer<TVexCustomPopupPanel>> &keepingPanels()
+{
+    static QList<QPointer<TVexCustomPopupPanel>> panels;
+    return panels;
+}
+
+// Home's child, as a menu is its parent's, so that it goes with home. The
+// one kept from the last popup if it suits; its window and paint buffer are
+// what makes a popup slower to show than a menu.
+TRootVexPopUpPanel *TVexCustomPopupPanelPrivate::hostFor(QWidget *home)
+{
+    FKeptHostRelease.stop();
+    keepingPanels().removeAll(q);
+    if (FRootPanel) {
+        // Shown again before the window system has taken it off the screen,
+        // a window manager's window was seen never to come back.
+        const TRootVexPopUpPanelPrivate *kept = TRootVexPopUpPanelPrivate::get(FRootPanel);
+        const QWindow *window = FRootPanel->windowHandle();
+        if (kept->FOldParent == home && FRootPanel->parentWidget() == home && kept->FDrawBorder == FDrawBorder
+            && !(window && window->isExposed()))
+            return FRootPanel;
+        releaseHost();
+    }
+    auto *root = new TRootVexPopUpPanel(FDrawBorder, home);
+    auto *host = TRootVexPopUpPanelPrivate::get(root);
+    host->FOldParent = home;
+    QObject::connect(home, &QObject::destroyed, root, [host] { host->oldParentDestroyed(); });
+    FRootPanel = root;
+    return root;
+}
+
+// A host that the window system took off the screen may come back in a
+// state of its own (minimized): only one the popup left is kept.
+void TVexCustomPopupPanelPrivate::keepHost(bool windowSystem)
+{
+    if (windowSystem || !WindowSystem::instance().keepsHost()) {
+        releaseHost();
+        return;
+    }
+    FKeptHostRelease.start();
+    QList<QPointer<TVexCustomPopupPanel>> &panels = keepingPanels();
+    panels.removeAll(nullptr);
+    panels.append(q);
+    while (panels.size() > maxKeptHosts)
+        if (TVexCustomPopupPanel *panel = panels.takeFirst())
+            panel->d->releaseHost();
+}
+
+// Maybe inside one of the host's own handlers.
+void TVexCustomPopupPanelPrivate::releaseHost()
+{
+    FKeptHostRelease.stop();
+    keepingPanels().removeAll(q);
+    if (FRootPanel && !q->rootPanel())
+        std::exchange(FRootPanel, nullptr)->deleteLater();
 }
 
 QRect TVexCustomPopupPanelPrivate::touchingOwner(const QRect &asked, const QRect &owner)
@@ -378,8 +438,7 @@ void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
         else
             home->activateWindow();
     }
-    // Maybe inside one of the host's own handlers.
-    root->deleteLater();
+    keepHost(windowSystem);
     emit q->dismissed();
 }
 

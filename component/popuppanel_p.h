@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPopupPanel)
 
@@ -20,6 +21,9 @@ public:
     {}
 
     bool popUp(const std::function<QPoint(QSize)> &place, QWidget *opener);
+    TRootVexPopUpPanel *hostFor(QWidget *home);
+    void keepHost(bool windowSystem);
+    void releaseHost();
     void watchOpener(QWidget *opener);
     void armOpener();
     bool openerMouse(QEvent *e);
@@ -30,8 +34,12 @@ public:
     void keepOwnColours();
     QRect touchingOwner(const QRect &asked, const QRect &owner);
 
+    static constexpr int keptHostMs = 5000; // how long a host waits unused for the next popup
+    static constexpr int maxKeptHosts = 3; // in the whole program
+
     TVexCustomPopupPanel *const q;
-    QPointer<TRootVexPopUpPanel> FRootPanel;
+    QPointer<TRootVexPopUpPanel> FRootPanel; // the host popped up in, or the one kept for the next popup
+    QTimer FKeptHostRelease;
     QPointer<QWidget> FHomeWindow;
     QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
     QDeadlineTimer FOpenerPressDue; // a press on the opener made a hide request and comes by then

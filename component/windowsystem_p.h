@@ -77,6 +77,9 @@ public:
     // Whether a mouse button is held now, also when its press has not reached
     // the application yet.
     virtual bool pointerButtonDown() const;
+    // Whether a hidden host may serve the next popup.
+    virtual bool keepsHost() const { return true; }
+
     // Called as a popup goes, before any of it hides.
     virtual void beforeHostHides() const {}
 

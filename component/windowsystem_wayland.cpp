@@ -65,6 +65,10 @@ public:
     // popup at once; sway and KWin let it be, but a client cannot tell them
     // apart.
     bool hostTouchesOwner() const override { return true; }
+    // Kept hidden, a popup inside the popup changed where the press that
+    // ended both went on: under Mutter 43 the button pressed on the form lost
+    // its click. Until that is understood every popup has a new host here.
+    bool keepsHost() const override { return false; }
     // Qt 6.11 anchors a popup at the right edge of the one-pixel rectangle at
     // the asked point, a pixel right of it; Qt 6.8 and older at its left edge.
     void prepareHost(QWidget *host) const override

@@ -80,10 +80,12 @@ class tst_X11Applications : public QObject
     bool dialogInHandler = false;
 
     bool home(TVexPopupPanel *p) { return !p->rootPanel() && p->isHidden(); }
-    static bool noHosts()
+    // Hosts wait, hidden, for their panel's next popup.
+    static bool noHostShown()
     {
         const QWidgetList all = QApplication::topLevelWidgets();
-        return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->inherits("TRootVexPopUpPanel"); });
+        return std::none_of(all.begin(), all.end(),
+                            [](QWidget *w) { return w->inherits("TRootVexPopUpPanel") && w->isVisible(); });
     }
     bool active(QWidget *w) { return w && w->isActiveWindow() && activeWindow() == w->winId(); }
     // Beside the button: the popup covers the form below it.
@@ -172,7 +174,7 @@ void tst_X11Applications::cleanup()
     refusing.clear();
     form->a->hide();
     QVERIFY(home(form->a) && home(form->b));
-    QTRY_VERIFY(noHosts());
+    QTRY_VERIFY(noHostShown());
 }
 
 void tst_X11Applications::dialogFromInsideKeepsThePopup_data()
@@ -319,7 +321,7 @@ void tst_X11Applications::programHideFromAChild()
     click(centreOf(form->done));
     QTRY_VERIFY(home(form->a));
     QTRY_VERIFY(!windows(0, QStringLiteral("_NET_CLIENT_LIST")).contains(id));
-    QTRY_VERIFY(!host);
+    QVERIFY(!host || !host->isVisible());
     QCOMPARE(asked, QStringList());
     QCOMPARE(dismissed, QStringList{QStringLiteral("A")});
     QTRY_VERIFY(active(form));

@@ -236,7 +236,7 @@ void tst_X11Dismiss::altF4HidesAndPanelComesBack()
     }
     QTRY_VERIFY(hidden());
     QCOMPARE(calls, 1);
-    QTRY_VERIFY(!host);
+    QVERIFY(!host || !host->isVisible());
     Host again = showMenu();
     QVERIFY(again);
     QCOMPARE(panel->parentWidget(), again);

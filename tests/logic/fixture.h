@@ -22,6 +22,13 @@ inline QList<TRootVexPopUpPanel *> hosts()
     return found;
 }
 
+// After a dismissal the host waits, hidden and empty, for the panel's next
+// popup.
+inline bool keptEmpty(const TRootVexPopUpPanel *host)
+{
+    return host && !host->isVisible() && !host->findChild<TVexCustomPopupPanel *>();
+}
+
 // Lets deferred deletions run, as the event loop does after a handler returns.
 inline void flushDeferredDeletes()
 {

@@ -116,7 +116,7 @@ void tst_Closing::applicationClosingWins()
     QCOMPARE(form->panel->parentWidget(), &form->window);
     QVERIFY(form->panel->isHidden());
     flushDeferredDeletes();
-    QVERIFY(!host);
+    QVERIFY(keptEmpty(host));
 }
 
 // A program of its own: pops up, quits as soon as the popup is up.

@@ -127,7 +127,7 @@ void tst_Dismissal::trigger()
     if (!hidden)
         QVERIFY(requestHide(host));
     flushDeferredDeletes();
-    QVERIFY(!host);
+    QVERIFY(keptEmpty(host));
 }
 
 // Hiding deactivates the host synchronously, from inside the request.

@@ -217,8 +217,11 @@ void tst_Layouts::placeInTheFormsLayoutStays()
         QCOMPARE(geometries(others), laidOut);
         QVERIFY(!panel->isVisible());
     }
-    // Nothing of the popups is left among the form's children.
-    QCOMPARE(window.children().size(), children);
+    // Nothing of the popups is left among the form's children but the host
+    // kept for the next one.
+    QCOMPARE(window.children().size(), children + 1);
+    QCOMPARE(hosts().size(), 1);
+    QVERIFY(keptEmpty(hosts().first()));
 }
 
 QTEST_MAIN(tst_Layouts)

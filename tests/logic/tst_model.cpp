@@ -485,8 +485,12 @@ private:
             && !(ih ? ih : h)->holds(QGuiApplication::focusWindow()))
             return QStringLiteral("popup up but inactive: %1").arg(QDebug::toString(QGuiApplication::focusWindow()));
         const int live = hosts().size(), shown = int(model.shown) + int(model.innerShown);
-        if (live < shown || live > shown + model.released)
-            return QStringLiteral("%1 live hosts, expected %2 to %3").arg(live).arg(shown).arg(shown + model.released);
+        const int kept = 2; // each panel's last host waits for its next popup
+        if (live < shown || live > shown + model.released + kept)
+            return QStringLiteral("%1 live hosts, expected %2 to %3")
+                .arg(live)
+                .arg(shown)
+                .arg(shown + model.released + kept);
         return std::nullopt;
     }
 };

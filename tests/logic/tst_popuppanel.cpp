@@ -15,13 +15,17 @@ private slots:
     void cleanup() { QVERIFY(hosts().isEmpty()); }
 
     void constructionAtRunTime();
-    void popupMovesPanelIntoNewActiveHost();
+    void popupMovesPanelIntoActiveHost();
     void popupBorder_data();
     void popupBorder();
     void drawBorderChangeWaitsForNextPopup();
     void hideRequestWithoutHandlerChangesNothing();
     void vetoKeepsEverything();
-    void grantedHideTakesPanelHomeAndReleasesHostLater();
+    void grantedHideTakesPanelHomeAndKeepsHost();
+    void keptHostServesTheNextPopup_data();
+    void keptHostServesTheNextPopup();
+    void keptHostIsLetGo_data();
+    void keptHostIsLetGo();
     void colourAndFontFollowTheParent();
     void popupRefused_data();
     void popupRefused();
@@ -48,7 +52,7 @@ void tst_PopupPanel::constructionAtRunTime()
     QCOMPARE(panel->property("DrawBorder"), QVariant(true));
 }
 
-void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
+void tst_PopupPanel::popupMovesPanelIntoActiveHost()
 {
     Form form;
     QPointer<TRootVexPopUpPanel> first = form.popup({321, 234});
@@ -71,14 +75,11 @@ void tst_PopupPanel::popupMovesPanelIntoNewActiveHost()
     form.panel->resize(200, 150);
     QPointer<TRootVexPopUpPanel> second = form.popup({-50, -40});
     QVERIFY(second);
-    QVERIFY(second != first);
     QCOMPARE(second->geometry(), QRect(-50, -40, 200, 150));
     form.panel->resize(80, 60);
     QCOMPARE(second->geometry(), QRect(-50, -40, 80, 60));
     QCOMPARE(form.panel->pos(), second->clientOrigin());
-    flushDeferredDeletes();
-    QVERIFY(!first);
-    QVERIFY(second);
+    QTRY_COMPARE(QApplication::activeWindow(), second.data());
     QVERIFY(requestHide(second));
 }
 
@@ -179,7 +180,7 @@ void tst_PopupPanel::vetoKeepsEverything()
     QVERIFY(requestHide(host));
 }
 
-void tst_PopupPanel::grantedHideTakesPanelHomeAndReleasesHostLater()
+void tst_PopupPanel::grantedHideTakesPanelHomeAndKeepsHost()
 {
     Form form;
     int calls = 0;
@@ -199,13 +200,108 @@ void tst_PopupPanel::grantedHideTakesPanelHomeAndReleasesHostLater()
     QVERIFY(form.panel->isHidden());
     QCOMPARE(form.label->parentWidget(), form.panel);
     QVERIFY(!form.panel->rootPanel());
-    // Released, not destroyed: the request came from inside the host.
-    QVERIFY(host);
-    QVERIFY(!host->isVisible());
-    QVERIFY(host->children().indexOf(form.panel) < 0);
+    // Kept for the next popup, hidden and empty.
     flushDeferredDeletes();
-    QVERIFY(!host);
+    QVERIFY(keptEmpty(host));
     QTRY_COMPARE(QApplication::activeWindow(), &form.window);
+}
+
+void tst_PopupPanel::keptHostServesTheNextPopup_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("nothing") << QString() << true;
+    // Not yet off the screen: shown again, a window manager's window was
+    // seen never to come back.
+    QTest::newRow("at once") << QStringLiteral("at once") << false;
+    QTest::newRow("border changed") << QStringLiteral("border") << false;
+    QTest::newRow("moved to another form") << QStringLiteral("home") << false;
+}
+
+// The next popup shows in the same window, unless the host no longer suits:
+// then the old one goes, later, and a new one is made.
+void tst_PopupPanel::keptHostServesTheNextPopup()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, same);
+    Form form;
+    QWidget otherForm;
+    otherForm.setGeometry(500, 100, 200, 200);
+    otherForm.show();
+    for (int popup = 1; popup <= 5; ++popup) {
+        QPointer<TRootVexPopUpPanel> host = form.popup();
+        QVERIFY(host);
+        const WId window = host->internalWinId();
+        QVERIFY(requestHide(host));
+        if (between == QLatin1String("border"))
+            form.panel->SetDrawBorder(!form.panel->DrawBorder());
+        else if (between == QLatin1String("home"))
+            form.panel->setParent(form.panel->parentWidget() == &form.window ? &otherForm : &form.window);
+        if (between != QLatin1String("at once")) // as between two clicks
+            QTRY_VERIFY(!host->windowHandle()->isExposed());
+        QWidget *home = form.panel->parentWidget();
+        QPointer<TRootVexPopUpPanel> next = form.popup();
+        QVERIFY2(next, qPrintable(QStringLiteral("popup %1").arg(popup)));
+        QCOMPARE(next == host, same);
+        QCOMPARE(next->internalWinId() == window, same);
+        QCOMPARE(next->parentWidget(), home);
+        QCOMPARE(form.panel->parentWidget(), next.data());
+        QVERIFY(requestHide(next));
+        flushDeferredDeletes();
+        QCOMPARE(bool(host), same);
+        QCOMPARE(hosts().size(), 1);
+    }
+    form.panel->setParent(&form.window); // the fixture's form deletes it
+}
+
+void tst_PopupPanel::keptHostIsLetGo_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("time") << QStringLiteral("time");
+    QTest::newRow("three other panels") << QStringLiteral("others");
+    QTest::newRow("panel destroyed") << QStringLiteral("panel");
+    QTest::newRow("form destroyed") << QStringLiteral("form");
+}
+
+void tst_PopupPanel::keptHostIsLetGo()
+{
+    QFETCH(QString, by);
+    auto form = std::make_unique<Form>();
+    QPointer<TRootVexPopUpPanel> host = form->popup();
+    QVERIFY(requestHide(host));
+    QVERIFY(keptEmpty(host));
+    if (by == QLatin1String("time")) {
+        // Not at once: a popup a second later still finds it.
+        QTest::qWait(1000);
+        QCOMPARE(form->popup(), host.data());
+        QVERIFY(requestHide(host));
+        QTest::qWait(4000);
+        QVERIFY(host);
+        QTRY_VERIFY_WITH_TIMEOUT(!host, 3000);
+        TRootVexPopUpPanel *fresh = form->popup();
+        QVERIFY(fresh);
+        QVERIFY(requestHide(fresh));
+    } else if (by == QLatin1String("others")) {
+        // A program with many panels keeps only the last few hosts.
+        for (int other = 1; other <= 3; ++other) {
+            auto *panel = new TVexPopupPanel(&form->window);
+            new QLabel(QStringLiteral("Other"), panel);
+            QVERIFY(panel->Popup({200, 200}));
+            QVERIFY(QTest::qWaitForWindowActive(panel->rootPanel()));
+            QVERIFY(requestHide(panel->rootPanel()));
+            flushDeferredDeletes();
+            QCOMPARE(bool(host), other < 3);
+            QCOMPARE(hosts().size(), std::min(other + 1, 3));
+        }
+    } else if (by == QLatin1String("panel")) {
+        delete form->panel;
+        QVERIFY(host && !host->isVisible()); // later, not inside whatever deleted the panel
+        flushDeferredDeletes();
+        QVERIFY(!host);
+    } else {
+        form.reset();
+        QVERIFY(!host);
+    }
 }
 
 void tst_PopupPanel::colourAndFontFollowTheParent()

@@ -106,7 +106,7 @@ void tst_Robustness::nestedDialogInVeto()
         QVERIFY(requestHide(host));
     }
     flushDeferredDeletes();
-    QVERIFY(!host);
+    QVERIFY(keptEmpty(host));
 }
 
 void tst_Robustness::handlerDestroys_data()
@@ -169,7 +169,7 @@ void tst_Robustness::handlerPopsUpAgain()
     QCOMPARE(form.panel->parentWidget(), &form.window);
     QCOMPARE(hosts(), QList<TRootVexPopUpPanel *>{host});
     flushDeferredDeletes();
-    QVERIFY(!host);
+    QVERIFY(keptEmpty(host));
 }
 
 void tst_Robustness::destroyedWhileShown_data()
