@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "VexPopupPanel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,12 +16,14 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidgetAction>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +104,8 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
     return true;
 }
 
+enum : size_t { Panel, PanelNew, Menu, Frame, methodCount };
+
 struct Cycle
 {
     double show = 0, exposed = 0, hide = 0, whole = 0;
@@ -115,13 +120,15 @@ public:
     virtual Cycle cycle(QPoint at) = 0;
 };
 
+// fresh: every popup in a new host, as when the kept one has been let go.
 class PanelMethod : public Method
 {
 public:
-    explicit PanelMethod(TVexPopupPanel *panel)
+    explicit PanelMethod(TVexPopupPanel *panel, bool fresh = false)
         : panel(panel)
+        , fresh(fresh)
     {}
-    const char *name() const override { return "popup-panel"; }
+    const char *name() const override { return fresh ? "panel-new" : "popup-panel"; }
 
     Cycle cycle(QPoint at) override
     {
@@ -141,13 +148,14 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         xsync();
         c.whole = nowMs() - t0;
-        if (host)
-            qFatal("host not destroyed");
+        if (fresh)
+            delete host; // outside its handlers: the next popup makes a new one
         return c;
     }
 
 private:
     TVexPopupPanel *panel;
+    const bool fresh;
     PaintProbe probe;
 };
 
@@ -266,7 +274,8 @@ struct Contestants
     std::vector<std::unique_ptr<Method>> methods;
 };
 
-// The same content three times: in a form for the panel, in a menu, in a frame.
+// The same content four times: in two forms for the panel (its kept host, a
+// new host each time), in a menu, in a frame.
 Contestants contestants(int buttons)
 {
     Contestants c;
@@ -291,6 +300,7 @@ Contestants contestants(int buttons)
         return w;
     };
     c.methods.push_back(std::make_unique<PanelMethod>(static_cast<TVexPopupPanel *>(content(true))));
+    c.methods.push_back(std::make_unique<PanelMethod>(static_cast<TVexPopupPanel *>(content(true)), true));
 
     auto *menu = new QMenu;
     auto *action = new QWidgetAction(menu);
@@ -316,32 +326,33 @@ Contestants contestants(int buttons)
 
 struct Result
 {
-    Stats show[3], exposed[3], hide[3], whole[3];
-    double showRatio, hideRatio;
+    Stats show[methodCount], exposed[methodCount], hide[methodCount], whole[methodCount];
+    double showRatio, newShowRatio, hideRatio;
 };
 
 Result measure(const char *content, int buttons, int rounds)
 {
     Contestants c = contestants(buttons);
-    std::vector<double> show[3], exposed[3], hide[3], whole[3], showRatio, hideRatio;
+    std::vector<double> show[methodCount], exposed[methodCount], hide[methodCount], whole[methodCount], showRatio, newShowRatio, hideRatio;
     const QPoint at(40, 60);
     for (int r = -3; r < rounds; ++r) { // three rounds of warm-up
-        Cycle cycles[3];
-        for (size_t m = 0; m < 3; ++m)
+        Cycle cycles[methodCount];
+        for (size_t m = 0; m < methodCount; ++m)
             cycles[m] = c.methods[m]->cycle(at);
         if (r < 0)
             continue;
-        for (size_t m = 0; m < 3; ++m) {
+        for (size_t m = 0; m < methodCount; ++m) {
             show[m].push_back(cycles[m].show);
             exposed[m].push_back(cycles[m].exposed);
             hide[m].push_back(cycles[m].hide);
             whole[m].push_back(cycles[m].whole);
         }
-        showRatio.push_back(cycles[0].show / cycles[1].show);
-        hideRatio.push_back(cycles[0].hide / cycles[1].hide);
+        showRatio.push_back(cycles[Panel].show / cycles[Menu].show);
+        newShowRatio.push_back(cycles[PanelNew].show / cycles[Menu].show);
+        hideRatio.push_back(cycles[Panel].hide / cycles[Menu].hide);
     }
     Result res;
-    for (size_t m = 0; m < 3; ++m) {
+    for (size_t m = 0; m < methodCount; ++m) {
         res.show[m] = stats(show[m]);
         res.exposed[m] = stats(exposed[m]);
         res.hide[m] = stats(hide[m]);
@@ -351,9 +362,11 @@ Result measure(const char *content, int buttons, int rounds)
                     qPrintable(fmt(res.whole[m])));
     }
     res.showRatio = stats(showRatio).median;
+    res.newShowRatio = stats(newShowRatio).median;
     res.hideRatio = stats(hideRatio).median;
-    std::printf("%-12s %-8s %5d  show ratio %.2f  hide ratio %.2f (popup-panel / qmenu, paired per round)\n", "",
-                content, buttons, res.showRatio, res.hideRatio);
+    std::printf("%-12s %-8s %5d  show ratio %s, new host %s, hide ratio %s (to qmenu, paired per round)\n", "",
+                content, buttons, qPrintable(fmt(stats(showRatio))), qPrintable(fmt(stats(newShowRatio))),
+                qPrintable(fmt(stats(hideRatio))));
     std::fflush(stdout);
     return res;
 }
@@ -396,6 +409,171 @@ void bareWindows(int rounds)
                 qPrintable(fmt(stats(times[1]))));
 }
 
+// The time from a press as the X server reports it (XInput's raw event,
+// which reaches this client whoever grabs the pointer) to the popup's Hide.
+class PressClock : public QAbstractNativeEventFilter
+{
+public:
+    double pressedAt = -1;
+
+    explicit PressClock(xcb_connection_t *c)
+    {
+        const xcb_query_extension_reply_t *xi = xcb_get_extension_data(c, &xcb_input_id);
+        if (!xi || !xi->present)
+            qFatal("no XInput");
+        opcode = xi->major_opcode;
+        // The component's own selection on the root window, with the keys.
+        struct
+        {
+            xcb_input_event_mask_t head;
+            uint32_t bits;
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+                   | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        xcb_input_xi_select_events(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1, &mask.head);
+        qApp->installNativeEventFilter(this); // called before the component's
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        const auto *e = static_cast<const xcb_ge_generic_event_t *>(message);
+        if (eventType == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_GE_GENERIC && e->extension == opcode
+            && e->event_type == XCB_INPUT_RAW_BUTTON_PRESS && pressedAt < 0)
+            pressedAt = nowMs();
+        return false;
+    }
+
+private:
+    uint8_t opcode = 0;
+};
+
+// A real click on the form beside the popup, as a user ends one: the panel
+// and a menu of the same 10 buttons in turns.
+void clickOutside(int rounds)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    PressClock clock(x11->connection());
+    QWidget form;
+    form.setGeometry(20, 20, 300, 200);
+    form.show();
+    auto *panel = new TVexPopupPanel(&form);
+    addButtons(panel, 10);
+    auto *menu = new QMenu(&form);
+    auto *action = new QWidgetAction(menu);
+    auto *content = new QWidget;
+    addButtons(content, 10);
+    content->setMinimumSize(content->size());
+    action->setDefaultWidget(content);
+    menu->addAction(action);
+    waitFor([] { return false; }, 300);
+    const QPoint at = form.mapToGlobal(QPoint(0, 100)), beside = form.mapToGlobal(QPoint(150, 50));
+    std::vector<double> times[2], ratio;
+    PaintProbe probe;
+    for (int r = -2; r < rounds; ++r) {
+        double t[2];
+        for (int m = 0; m < 2; ++m) {
+            form.activateWindow();
+            if (!waitFor([&] { return form.isActiveWindow(); }))
+                qFatal("the form never came back");
+            QWidget *window = menu;
+            if (m == 0) {
+                panel->Popup(at);
+                window = panel->rootPanel();
+            } else {
+                menu->popup(at);
+            }
+            probe.watch(window);
+            if (!waitFor([&] { return probe.paintedAt >= 0 && (m == 1 || window->isActiveWindow()); }))
+                qFatal("no popup to click beside");
+            waitFor([] { return false; }, 50);
+            clock.pressedAt = -1;
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(beside.x()),
+                                                          QString::number(beside.y()), QStringLiteral("click"),
+                                                          QStringLiteral("1")});
+            if (!waitFor([&] { return probe.hiddenAt >= 0 && clock.pressedAt >= 0; }))
+                qFatal("the click did not end the popup");
+            t[m] = probe.hiddenAt - clock.pressedAt;
+        }
+        if (r < 0)
+            continue;
+        times[0].push_back(t[0]);
+        times[1].push_back(t[1]);
+        ratio.push_back(t[0] / t[1]);
+    }
+    std::printf("click beside to hidden: popup-panel %s, qmenu %s, ratio %s\n", qPrintable(fmt(stats(times[0]))),
+                qPrintable(fmt(stats(times[1]))), qPrintable(fmt(stats(ratio))));
+}
+
+// Resident growth over 1,000 and 5,000 popups of the same content, panel and
+// menu in turns, after a warm-up that fills Qt's caches.
+void growth(int scale)
+{
+    Contestants c = contestants(0);
+    long grown[methodCount][2] = {};
+    for (size_t m : {size_t(Panel), size_t(Menu)})
+        for (int i = 0; i < 200; ++i)
+            c.methods[m]->cycle({40, 60});
+    const int marks[2] = {1000 / scale, 5000 / scale};
+    for (size_t m : {size_t(Panel), size_t(Menu)}) {
+        const long before = rssKib();
+        for (int i = 0, mark = 0; mark < 2; ++i) {
+            c.methods[m]->cycle({40 + i % 50, 60 + i % 30});
+            if (i + 1 == marks[mark])
+                grown[m][mark++] = rssKib() - before;
+        }
+    }
+    std::printf("growth over %d / %d popups: popup-panel %ld / %ld KiB, qmenu %ld / %ld KiB\n", marks[0], marks[1],
+                grown[Panel][0], grown[Panel][1], grown[Menu][0], grown[Menu][1]);
+}
+
+// Resident memory of a process with 100 forms, each with a panel or a menu
+// of 10 buttons popped up once; for panels also once their kept hosts are let go.
+int hundredMain(bool panels)
+{
+    clock_.start();
+    std::vector<std::unique_ptr<QWidget>> forms;
+    for (int i = 0; i < 100; ++i) {
+        auto *form = new QWidget;
+        forms.emplace_back(form);
+        form->setGeometry(20 + i % 10 * 8, 20 + i / 10 * 8, 200, 100);
+        form->show();
+        QWidget *content = panels ? new TVexPopupPanel(form) : new QWidget;
+        addButtons(content, 10);
+        if (panels) {
+            PanelMethod(static_cast<TVexPopupPanel *>(content)).cycle({40, 60});
+        } else {
+            auto *menu = new QMenu(form);
+            auto *action = new QWidgetAction(menu);
+            content->setMinimumSize(content->size());
+            action->setDefaultWidget(content);
+            menu->addAction(action);
+            ReusedWindowMethod("qmenu", menu).cycle({40, 60});
+        }
+    }
+    const long popped = rssKib();
+    std::printf("%ld", popped);
+    if (panels) {
+        waitFor([] { return false; }, 6000); // past the time a host is kept
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::printf(" %ld", rssKib());
+    }
+    std::printf("\n");
+    return 0;
+}
+
+void hundred()
+{
+    auto run = [](const char *what) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hundred"), QLatin1String(what)});
+        p.waitForFinished(120000);
+        return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    };
+    const QStringList panel = run("panel"), menu = run("qmenu");
+    std::printf("100 forms, each popped up once: popup-panel %s KiB (%s KiB once the hosts are let go), qmenu %s KiB\n",
+                qPrintable(panel.value(0)), qPrintable(panel.value(1).trimmed()), qPrintable(menu.value(0).trimmed()));
+}
+
 // Least-squares slope of the median show time over the number of children, in µs.
 double slopeUs(const std::vector<std::pair<int, double>> &points)
 {
@@ -417,16 +595,17 @@ void run()
     std::printf("method       content   kids  times in ms: median (p10-p90)\n");
     const Result demo = measure("demo", 0, 40 / scale);
 
-    std::vector<std::pair<int, double>> points[3];
+    std::vector<std::pair<int, double>> points[methodCount];
     for (int n : {10, 100, 1000, 5000}) {
         const Result r = measure("buttons", n, std::max(3, (n >= 1000 ? 10 : 20) / scale));
-        for (size_t m = 0; m < 3; ++m)
+        for (size_t m = 0; m < methodCount; ++m)
             points[m].push_back({n, r.show[m].median});
     }
-    const double perChild = slopeUs(points[0]), menuPerChild = slopeUs(points[1]);
+    const double perChild = slopeUs(points[Panel]), menuPerChild = slopeUs(points[Menu]);
     std::printf("per child (slope of show time): popup-panel %.2f us, qmenu %.2f us, qt-popup %.2f us\n", perChild,
-                menuPerChild, slopeUs(points[2]));
+                menuPerChild, slopeUs(points[Frame]));
     bareWindows(std::max(10, 60 / scale));
+    clickOutside(std::max(5, 20 / scale));
 
     // Memory over many cycles, after a warm-up that fills Qt's caches.
     auto *form = new TForm1;
@@ -454,6 +633,8 @@ void run()
     const int hosts = liveHosts();
     std::printf("memory: %d cycles, resident %ld -> %ld KiB (growth %ld KiB), live QObjects %d -> %d, live hosts %d\n",
                 cycles, rssBefore, rssBefore + rssGrowth, rssGrowth, objectsBefore, objectsAfter, hosts);
+    growth(scale);
+    hundred();
 
     // Idle: a popup shown and nothing happening.
     auto *p = form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
@@ -467,9 +648,10 @@ void run()
     std::printf("idle: %.1f ms of CPU in 2 s with the popup shown\n", idleCpu);
     delete form;
 
-    std::printf("summary: show_ms=%.2f qmenu_show_ms=%.2f show_ratio=%.2f hide_ratio=%.2f per_child_us=%.2f "
-                "qmenu_per_child_us=%.2f rss_growth_kib=%ld live_hosts=%d idle_cpu_ms=%.1f\n",
-                demo.show[0].median, demo.show[1].median, demo.showRatio, demo.hideRatio, perChild, menuPerChild,
+    std::printf("summary: show_ms=%.2f qmenu_show_ms=%.2f show_ratio=%.2f new_host_show_ratio=%.2f hide_ratio=%.2f "
+                "per_child_us=%.2f qmenu_per_child_us=%.2f rss_growth_kib=%ld live_hosts=%d idle_cpu_ms=%.1f\n",
+                demo.show[Panel].median, demo.show[Menu].median, demo.showRatio, demo.newShowRatio, demo.hideRatio,
+                perChild, menuPerChild,
                 rssGrowth, hosts, idleCpu);
     std::fflush(stdout);
 }
@@ -479,6 +661,8 @@ void run()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--hundred") == 0)
+        return hundredMain(qstrcmp(argv[2], "panel") == 0);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "popup-bench measures on X11: run it through scripts/bench\n");
         return 2;
