@@ -162,10 +162,11 @@ private:
     menu. All the behaviour lives here; TVexPopupPanel publishes it.
 
     At run time the panel starts hidden, at 0,0 and 100 x 100, and takes the
-    focus by Tab. Popup() moves it into a TRootVexPopUpPanel at a screen
-    point (the one kept from its last popup, or a new one); a granted hide request makes it invisible and moves it back into the
-    parent it came from, at 0,0 there (its earlier position is not restored),
-    and into the place it had in that parent's layout, if it had one.
+    focus by Tab. Popup() moves it into a TRootVexPopUpPanel at a screen point
+    (the one kept from its last popup, or a new one); a granted hide request
+    makes it invisible and moves it back into the parent it came from, at 0,0
+    there (its earlier position is not restored), and into the place it had
+    in that parent's layout, if it had one.
 
     Its popup size is the size given to it (resize(), setGeometry(), a form's
     stored geometry), but never less than its own layout's minimum size. With
