@@ -235,8 +235,7 @@ TRootVexPopUpPanel *TVexCustomPopupPanelPrivate::hostFor(QWidget *home)
         // a window manager's window was seen never to come back.
         const TRootVexPopUpPanelPrivate *kept = TRootVexPopUpPanelPrivate::get(FRootPanel);
         const QWindow *window = FRootPanel->windowHandle();
-        if (kept->FOldParent == home && FRootPanel->parentWidget() == home && kept->FDrawBorder == FDrawBorder
-            && !(window && window->isExposed()))
+        if (kept->FOldParent == home && kept->FDrawBorder == FDrawBorder && !(window && window->isExposed()))
             return FRootPanel;
         releaseHost();
     }

@@ -325,8 +325,12 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
     QVERIFY(!reference.isNull());
     clickForm();
     QTRY_VERIFY(hidden());
+    // One window serves them all: the host is kept for the next popup.
+    const WId window = host->winId();
     for (int i = 0; i < 20; ++i) {
-        QVERIFY(showMenu());
+        const Host again = showMenu();
+        QVERIFY(again);
+        QCOMPARE(again->winId(), window);
         clickForm();
         QTRY_VERIFY(hidden());
     }
@@ -334,6 +338,17 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
     host = showMenu();
     QVERIFY(host);
     QTRY_COMPARE(popupImage(host), reference);
+    // Popped up again in the same pass of the event loop, before the window
+    // manager has the window unmapped: a new host, on the screen in full.
+    for (int i = 0; i < 10; ++i) {
+        const QPoint at = panel->rootPanel()->pos();
+        panel->hide();
+        QVERIFY(panel->Popup(at));
+        const Host atOnce = panel->rootPanel();
+        QVERIFY(atOnce);
+        QTRY_VERIFY(atOnce->isActiveWindow());
+        QTRY_COMPARE(popupImage(atOnce), reference);
+    }
     clickForm();
     QTRY_VERIFY(hidden());
 }
