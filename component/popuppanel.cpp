@@ -235,7 +235,8 @@ TRootVexPopUpPanel *TVexCustomPopupPanelPrivate::hostFor(QWidget *home)
         // a window manager's window was seen never to come back.
         const TRootVexPopUpPanelPrivate *kept = TRootVexPopUpPanelPrivate::get(FRootPanel);
         const QWindow *window = FRootPanel->windowHandle();
-        if (kept->FOldParent == home && kept->FDrawBorder == FDrawBorder && !(window && window->isExposed()))
+        if (kept->FOldParent == home && kept->FDrawBorder == FDrawBorder && !FRootPanel->isMinimized()
+            && !(window && window->isExposed()))
             return FRootPanel;
         releaseHost();
     }
@@ -247,11 +248,10 @@ TRootVexPopUpPanel *TVexCustomPopupPanelPrivate::hostFor(QWidget *home)
     return root;
 }
 
-// A host that the window system took off the screen may come back in a
-// state of its own (minimized): only one the popup left is kept.
-void TVexCustomPopupPanelPrivate::keepHost(bool windowSystem)
+// Only a host that the popup took off the screen is kept.
+void TVexCustomPopupPanelPrivate::keepHost(bool offScreen)
 {
-    if (windowSystem || !WindowSystem::instance().keepsHost()) {
+    if (offScreen || !WindowSystem::instance().keepsHost()) {
         releaseHost();
         return;
     }
@@ -406,6 +406,8 @@ void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
     const QWindow *focus = QGuiApplication::focusWindow();
     const bool wasActive = !windowSystem && WindowSystem::instance().hostTakesActivation()
         && QGuiApplication::applicationState() == Qt::ApplicationActive && (!focus || root->holds(focus));
+    // A minimized host would come back minimized: it is not kept.
+    const bool offScreen = windowSystem || root->isMinimized() || WindowSystem::instance().hostMinimized(root);
     WindowSystem::instance().beforeHostHides();
     // The window goes first: what the user sees should not wait for the
     // panel's children to follow it home.
@@ -437,7 +439,7 @@ void TVexCustomPopupPanelPrivate::takeHome(bool windowSystem)
         else
             home->activateWindow();
     }
-    keepHost(windowSystem);
+    keepHost(offScreen);
     emit q->dismissed();
 }
 

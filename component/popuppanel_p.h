@@ -22,7 +22,7 @@ public:
 
     bool popUp(const std::function<QPoint(QSize)> &place, QWidget *opener);
     TRootVexPopUpPanel *hostFor(QWidget *home);
-    void keepHost(bool windowSystem);
+    void keepHost(bool offScreen);
     void releaseHost();
     void watchOpener(QWidget *opener);
     void armOpener();

@@ -275,7 +275,7 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
         commands << QStringLiteral("windowactivate") << hex(otherWindow);
     xdotool(commands);
     QTRY_VERIFY(hidden());
-    QTRY_VERIFY(!host);
+    QTRY_VERIFY2(!host, qPrintable(QStringLiteral("the minimized host was kept; asked %1").arg(calls)));
     // KWin 6 moves the activation to the form as it minimizes the popup, at
     // times before the server has the popup minimized: then it is asked.
     if (calls == 1 && underKWin6()) {
