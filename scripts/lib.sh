@@ -6,6 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev libxcb-xinput-dev fonts-dejavu-core)
 x11_packages=(xvfb openbox xdotool x11-utils x11-xserver-utils wmctrl imagemagick picom)
+# tst_eglfs: Qt's eglfs on the X server, drawn by Mesa's software renderer.
+x11_packages+=(libegl-mesa0 libgl1-mesa-dri)
 # scripts/waysession: headless sway, its input and screenshot tools, Qt's
 # Wayland plugin, and what tests/wayland's virtual-input client is built from.
 wayland_packages=(sway wtype grim qt6-wayland libwayland-dev wayland-protocols libxkbcommon-dev)
