@@ -275,12 +275,16 @@ void tst_X11Dismiss::minimizedByTheWindowManager()
         commands << QStringLiteral("windowactivate") << hex(otherWindow);
     xdotool(commands);
     QTRY_VERIFY(hidden());
-    QTRY_VERIFY2(!host, qPrintable(QStringLiteral("the minimized host was kept; asked %1").arg(calls)));
     // KWin 6 moves the activation to the form as it minimizes the popup, at
-    // times before the server has the popup minimized: then it is asked.
+    // times before the server has the popup minimized: then it is asked, and
+    // the popup ends as by any request, before the minimize: its host, not
+    // minimized, is kept. A minimized one is let go.
     if (calls == 1 && underKWin6()) {
         qWarning("KWin 6: the minimize was asked, as the activation moved first");
         calls = 0;
+        QVERIFY(!host || !host->isMinimized());
+    } else {
+        QTRY_VERIFY(!host);
     }
     QCOMPARE(calls, 0);
     if (otherActivated) {
