@@ -5,10 +5,11 @@
 // No input reaches eglfs there, so what is tested is what the program does
 // itself, as the screen shows it. Run through scripts/xsession --no-wm.
 #include "VexPopupPanel.h"
+#include "colour.h"
+#include "process.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -17,27 +18,13 @@ namespace {
 
 const QColor marker(255, 0, 255); // the panel's top-left corner
 
-// The screen as the X server has it: what eglfs composited and swapped.
-QImage screenshot()
-{
-    QProcess import;
-    import.start(QStringLiteral("import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!import.waitForFinished(10000))
-        return {};
-    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
-// Where the marker is on the screen; null if it is not.
+// Where the marker is on the screen as the X server has it (what eglfs
+// composited and swapped); null if it is not there.
 QRect markerOnScreen()
 {
-    const QImage shot = screenshot();
-    QRect found;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixelColor(x, y) == marker)
-                found |= QRect(x, y, 1, 1);
-    return found;
+    const QByteArray png = support::run(QStringLiteral("import"),
+                                        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    return support::colourRect(QImage::fromData(png, "PNG"), marker);
 }
 
 } // namespace
@@ -81,12 +68,7 @@ void tst_Eglfs::initTestCase()
     button->setGeometry(40, 30, 100, 30);
     panel = new TVexPopupPanel(form);
     panel->resize(240, 120);
-    corner = new QWidget(panel);
-    corner->setGeometry(0, 0, 24, 24);
-    corner->setAutoFillBackground(true);
-    QPalette palette = corner->palette();
-    palette.setColor(QPalette::Window, marker);
-    corner->setPalette(palette);
+    corner = support::colouredChild(panel, marker, QRect(0, 0, 24, 24));
     (new QLabel(QStringLiteral("On eglfs"), panel))->move(32, 4);
     panel->SetOnBeforeHide([this](QObject *, bool &) { ++asked; });
     form->show();

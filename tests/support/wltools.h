@@ -11,6 +11,7 @@
 // screenshots.
 #pragma once
 
+#include "colour.h"
 #include "process.h"
 
 #include <QDBusArgument>
@@ -471,32 +472,12 @@ inline QImage screenshot()
     return compositor().screenshot();
 }
 
-//! A child of \a parent at \a at, filled with \a colour, for colourRect() to find.
-inline QWidget *colouredChild(QWidget *parent, const QColor &colour, QRect at)
-{
-    auto *w = new QWidget(parent);
-    w->setGeometry(at);
-    w->setFixedSize(at.size()); // also in a layout
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-    return w;
-}
+using support::colouredChild;
 
 //! The bounding box of a colour on the screen; null where it shows nowhere.
 inline QRect colourRect(const QColor &colour)
 {
-    const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
-    const QRgb wanted = colour.rgb();
-    QRect found;
-    for (int y = 0; y < shot.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (line[x] == wanted)
-                found |= QRect(x, y, 1, 1);
-    }
-    return found;
+    return support::colourRect(screenshot(), colour);
 }
 
 //! Where the compositor has the content of the first top-level whose app_id
