@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
 // SPDX-License-Identifier: BSD-3-Clause
-// Keys in the popup and what ends it, as a native Wayland client: presses on the form,
+// Keys in the popup and what ends it, as a native Wayland client: presses and taps on the form,
 // other clients, Escape, the compositor, the application quitting.
 #include "waylandfixture.h"
 
@@ -12,6 +12,8 @@ private slots:
     void typingReachesAChild();
     void keysBackOnTheFormAfterThePopup_data();
     void keysBackOnTheFormAfterThePopup();
+    void tapOpensAPopup_data();
+    void tapOpensAPopup();
     void pressOnTheForm_data();
     void pressOnTheForm();
     void buttonClosesItsPopup_data() { pressOnTheForm_data(); }
@@ -94,23 +96,63 @@ void tst_WaylandDismiss::keysBackOnTheFormAfterThePopup()
     QCOMPARE(form->edit->text(), typedIntoThePopup ? QStringLiteral("b") : QString());
 }
 
+void tst_WaylandDismiss::tapOpensAPopup_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the panel") << false;
+    QTest::newRow("a QMenu") << true;
+}
+
+// A tap on a button opens its popup as a click does, and the popup stays.
+void tst_WaylandDismiss::tapOpensAPopup()
+{
+    QFETCH(bool, menu);
+    if (!takesTouch())
+        QSKIP("this compositor takes no virtual touch");
+    QMenu qmenu(form);
+    auto *content = new QWidgetAction(&qmenu);
+    content->setDefaultWidget(colouredChild(nullptr, marker, QRect(0, 0, 60, 40)));
+    qmenu.addAction(content);
+    QPushButton *button = menu ? form->target : form->show;
+    QMetaObject::Connection opens;
+    if (menu)
+        opens = connect(form->target, &QPushButton::clicked, &qmenu,
+                        [&] { qmenu.popup(form->target->mapToGlobal(QPoint(0, form->target->height()))); });
+    auto up = [&] { return (menu ? qmenu.isVisible() : bool(form->panel->rootPanel())) && !markerRect().isEmpty(); };
+    tapOn(centreOf(button));
+    const bool stays = QTest::qWaitFor(up) && !QTest::qWaitFor([&] { return !up(); }, 500);
+    disconnect(opens);
+    qmenu.hide();
+    form->panel->hide();
+    VEX_KNOWN_EXPECT_FAIL("touch-popup");
+    QVERIFY(stays);
+}
+
 void tst_WaylandDismiss::pressOnTheForm_data()
 {
     QTest::addColumn<bool>("refusing");
-    QTest::newRow("granted") << false;
-    QTest::newRow("refused") << true;
+    QTest::addColumn<bool>("byTouch"); // Qt makes a mouse press of it for the popup
+    QTest::newRow("granted") << false << false;
+    QTest::newRow("refused") << true << false;
+    QTest::newRow("granted, by touch") << false << true;
+    QTest::newRow("refused, by touch") << true << true;
 }
 
 // Asked once; granted, the click reaches what was clicked; refused, nothing.
 void tst_WaylandDismiss::pressOnTheForm()
 {
     QFETCH(bool, refusing);
+    QFETCH(bool, byTouch);
+    if (byTouch && !takesTouch())
+        QSKIP("this compositor takes no virtual touch");
+    if (byTouch)
+        VEX_KNOWN_SKIP("touch-popup");
     for (int run = 0; run < repeats(); ++run) {
         asked = 0;
         form->targetClicks = 0;
-        QVERIFY(showPopup());
+        QVERIFY(showPopup(byTouch));
         refuse = refusing;
-        clickEndingThePopup(centreOf(form->target));
+        byTouch ? tapOn(centreOf(form->target)) : clickEndingThePopup(centreOf(form->target));
         QTRY_COMPARE(asked, 1);
         if (refusing) {
             QTest::qWait(200); // a click would come within this
@@ -133,13 +175,18 @@ void tst_WaylandDismiss::pressOnTheForm()
 void tst_WaylandDismiss::buttonClosesItsPopup()
 {
     QFETCH(bool, refusing);
+    QFETCH(bool, byTouch);
+    if (byTouch && !takesTouch())
+        QSKIP("this compositor takes no virtual touch");
+    if (byTouch)
+        VEX_KNOWN_SKIP("touch-popup");
     for (int popup = 1; popup <= 5 * repeats(); ++popup) {
         asked = 0;
         form->showClicks = 0;
-        QVERIFY(showPopup());
+        QVERIFY(showPopup(byTouch));
         QCOMPARE(form->showClicks, 1);
         refuse = refusing;
-        clickEndingThePopup(centreOf(form->show));
+        byTouch ? tapOn(centreOf(form->show)) : clickEndingThePopup(centreOf(form->show));
         QTRY_COMPARE(asked, 1);
         QTest::qWait(300); // a click would come within this
         QCOMPARE(asked, 1);
@@ -148,7 +195,8 @@ void tst_WaylandDismiss::buttonClosesItsPopup()
         refuse = false;
         form->panel->hide();
         QTRY_VERIFY(markerRect().isEmpty());
-        moveTo(centreOf(form->field)); // off the button, to come back to it
+        if (!byTouch)
+            moveTo(centreOf(form->field)); // off the button, to come back to it
     }
 }
 

@@ -150,6 +150,7 @@ protected:
     QProcess other;
     int asked = 0;
     bool refuse = false;
+    bool tapped = false;
 
     QRect formRect()
     {
@@ -182,6 +183,14 @@ protected:
         click(centreOf(form->target));
         return QTest::qWaitFor([&] { return form->isActiveWindow(); });
     }
+    // Qt keeps a tapped widget as the one last under the mouse, and the
+    // pointer's next move onto it enters nothing: the next case's pointer
+    // leaves the form first, which forgets it.
+    void tapOn(QPoint at)
+    {
+        tap(at);
+        tapped = true;
+    }
     // A click that ends the popup, let go as a person's is, a moment after
     // the press: Mutter 48 loses a release that comes at once.
     static void clickEndingThePopup(QPoint at)
@@ -193,12 +202,15 @@ protected:
         QTest::qWait(150);
         release();
     }
-    // A real click on the button; the popup is up once the compositor shows it.
-    bool showPopup()
+    // A real click (or tap) on the button; the popup is up once the compositor shows it.
+    bool showPopup(bool byTouch = false)
     {
-        if (!hover(centreOf(form->show), form->show))
+        if (byTouch)
+            tapOn(centreOf(form->show));
+        else if (hover(centreOf(form->show), form->show))
+            clickHere();
+        else
             return false;
-        clickHere();
         return QTest::qWaitFor([&] { return form->panel->rootPanel() && !markerRect().isEmpty(); });
     }
 
@@ -242,6 +254,11 @@ protected:
         asked = 0;
         refuse = false;
         form->targetClicks = 0;
+        if (std::exchange(tapped, false)) {
+            moveTo(centreOf(form->field)); // in, for a pointer that never was
+            moveTo(otherRect().center());
+            QTRY_VERIFY(!form->underMouse());
+        }
         QTRY_VERIFY(home());
         // What the compositor shows may lag behind Qt: a popup of the last case
         // still on the screen would be taken for this case's.
@@ -289,4 +306,3 @@ protected:
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
-

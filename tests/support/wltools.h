@@ -264,6 +264,10 @@ public:
         button(true, n);
         button(false, n);
     }
+    //! Whether tap() works: wlroots has no virtual touch, so sway does not.
+    virtual bool takesTouch() const { return false; }
+    //! A finger down and up at \a global.
+    virtual void tap(QPoint) {}
     virtual void type(const QString &text) = 0;
     //! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
     virtual void chord(const QStringList &names) = 0;
@@ -333,6 +337,11 @@ public:
     {
         kwinInput({QStringLiteral("press"), QString::number(n), QStringLiteral("release"), QString::number(n)});
     }
+    bool takesTouch() const override { return true; }
+    void tap(QPoint at) override
+    {
+        kwinInput({QStringLiteral("tap"), QString::number(at.x()), QString::number(at.y())});
+    }
     void type(const QString &text) override { kwinInput({QStringLiteral("type"), text}); }
     // kwin-input presses and releases a key at once: no chords.
     void chord(const QStringList &names) override
@@ -396,6 +405,8 @@ public:
         mutterInput(QStringLiteral("Button"),
                     {QString::number(n), pressed ? QStringLiteral("true") : QStringLiteral("false")});
     }
+    bool takesTouch() const override { return true; }
+    void tap(QPoint at) override { mutterInput(QStringLiteral("Tap"), {QString::number(at.x()), QString::number(at.y())}); }
     void type(const QString &text) override { mutterInput(QStringLiteral("Type"), {text}); }
     void chord(const QStringList &names) override
     {
@@ -451,6 +462,14 @@ inline void click(QPoint global, int button = 1)
 {
     moveTo(global);
     clickHere(button);
+}
+inline bool takesTouch()
+{
+    return compositor().takesTouch();
+}
+inline void tap(QPoint global)
+{
+    compositor().tap(global);
 }
 inline void type(const QString &text)
 {

@@ -9,6 +9,7 @@
 //   press N        release N: mouse button N (1 left, 2 middle, 3 right); KWin 6
 //                  takes a release only from the connection that pressed, and
 //                  releases a press when its connection ends
+//   tap X Y        a finger down and up at X,Y, as one touch
 //   key NAME       press and release the key of an XKB keysym name (Escape, Return...)
 //   type TEXT      the keys that type TEXT on a US layout
 //   hold           stays connected until killed: KWin's seat has a pointer and
@@ -85,6 +86,13 @@ static int command(const char *name, char **args, int count)
         org_kde_kwin_fake_input_button(
             input, buttons[n], name[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         return 1;
+    }
+    if (!strcmp(name, "tap") && count >= 2) {
+        org_kde_kwin_fake_input_touch_down(input, 0, wl_fixed_from_int(atoi(args[0])), wl_fixed_from_int(atoi(args[1])));
+        org_kde_kwin_fake_input_touch_frame(input);
+        org_kde_kwin_fake_input_touch_up(input, 0);
+        org_kde_kwin_fake_input_touch_frame(input);
+        return 2;
     }
     if (!strcmp(name, "key") && count >= 1)
         return type_keysym(xkb_keysym_from_name(args[0], XKB_KEYSYM_NO_FLAGS)) ? -1 : 1;

@@ -21,6 +21,7 @@ MUTTER = 'org.gnome.Mutter.'
 INTERFACE = '''<node><interface name="org.vex.TestInput">
   <method name="Move"><arg type="i" name="x"/><arg type="i" name="y"/></method>
   <method name="Button"><arg type="i" name="button"/><arg type="b" name="pressed"/></method>
+  <method name="Tap"><arg type="i" name="x"/><arg type="i" name="y"/></method>
   <method name="Key"><arg type="s" name="name"/><arg type="b" name="pressed"/></method>
   <method name="Type"><arg type="s" name="text"/></method>
   <method name="Screenshot"><arg type="s" name="ppm_file"/></method>
@@ -75,6 +76,9 @@ def first_frame():
         return True
     # Mutter 48 loses the session's first pointer move: made here, before the clients come.
     notify('NotifyPointerMotionAbsolute', '(sdd)', stream, 0.0, 0.0)
+    # The seat gets its touch with the first touch, which it loses.
+    notify('NotifyTouchDown', '(sudd)', stream, 0, 0.0, 0.0)
+    notify('NotifyTouchUp', '(u)', 0)
     Gio.bus_own_name_on_connection(bus, 'org.vex.TestInput', Gio.BusNameOwnerFlags.NONE, None, None)
     return False
 
@@ -111,6 +115,9 @@ def method_call(_connection, _sender, _path, _interface, method, args, invocatio
             notify('NotifyPointerMotionAbsolute', '(sdd)', stream, float(args[0]), float(args[1]))
         elif method == 'Button':
             notify('NotifyPointerButton', '(ib)', BUTTONS[args[0]], args[1])
+        elif method == 'Tap':
+            notify('NotifyTouchDown', '(sudd)', stream, 0, float(args[0]), float(args[1]))
+            notify('NotifyTouchUp', '(u)', 0)
         elif method == 'Key':
             sym = xkb.xkb_keysym_from_name(args[0].encode(), 0)
             if not sym:
