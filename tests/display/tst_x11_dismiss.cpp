@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QWidgetAction>
 
 using namespace xtools;
 
@@ -40,6 +42,8 @@ private slots:
     void cleanupTestCase();
     void clickIntoMainFormHides();
     void clicksInsidePopupWorkAndKeepIt();
+    void noHoverLeftForTheNextPopup_data();
+    void noHoverLeftForTheNextPopup();
     void switchingToAnotherClientHides();
     void refusedDeactivationPullsFocusBack();
     void refusedApplicationDeactivationLeavesFocusAlone();
@@ -126,6 +130,65 @@ void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
     QTRY_COMPARE(QApplication::focusWidget(), panel);
     clickForm();
     QTRY_VERIFY(hidden());
+}
+
+void tst_X11Dismiss::noHoverLeftForTheNextPopup_data()
+{
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("moved, then clicked") << false;
+    QTest::newRow("moved and clicked at once") << true;
+}
+
+// A control under the pointer when a click beside ends the popup is not
+// shown hovered in the next popup, as in a QMenu: the pointer's leave from
+// the popup reaches it before the popup goes, also when the click comes
+// with the move.
+void tst_X11Dismiss::noHoverLeftForTheNextPopup()
+{
+    QFETCH(bool, atOnce);
+    auto *button2 = child<QPushButton>("Button2");
+    QMenu menu;
+    auto *item = new QPushButton(QStringLiteral("Item"));
+    auto *action = new QWidgetAction(&menu);
+    action->setDefaultWidget(item);
+    menu.addAction(action);
+    const QPoint beside = form->mapToGlobal(QPoint(form->width() - 10, button->geometry().center().y()));
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    // Over \a w, then a click beside the popup; whether that ended it.
+    const auto leaveWithAClick = [&](QWidget *w, const std::function<bool()> &gone) {
+        const QPoint over = w->mapToGlobal(w->rect().center());
+        xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+        if (!QTest::qWaitFor([w] { return w->underMouse(); }))
+            return false;
+        const QStringList to{QStringLiteral("mousemove"), QString::number(beside.x()), QString::number(beside.y())};
+        if (atOnce) {
+            xdotool(to + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        } else {
+            xdotool(to);
+            QTest::qWait(100);
+            xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        }
+        return QTest::qWaitFor(gone);
+    };
+    for (int popup = 1; popup <= 5; ++popup) {
+        const QString at = QStringLiteral("popup %1").arg(popup);
+        QVERIFY2(showMenu(), qPrintable(at));
+        QVERIFY2(leaveWithAClick(button2, [&] { return hidden(); }), qPrintable(at));
+        QTRY_VERIFY(formActive());
+        QVERIFY2(showMenu(), qPrintable(at));
+        QVERIFY2(!button2->underMouse(), qPrintable(at));
+        panel->hide();
+        QTRY_VERIFY(hidden());
+
+        menu.popup(below);
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY2(leaveWithAClick(item, [&] { return !menu.isVisible(); }), qPrintable(at));
+        menu.popup(below);
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY2(!item->underMouse(), qPrintable(at));
+        menu.hide();
+        QTRY_VERIFY(formActive());
+    }
 }
 
 void tst_X11Dismiss::switchingToAnotherClientHides()
