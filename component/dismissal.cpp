@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
@@ -182,7 +183,55 @@ TRootVexPopUpPanelPrivate::Answer TRootVexPopUpPanelPrivate::focusMoved(QWindow 
     // Destroyed, or hidden where we did not see it.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
     FInnerFocusHeld = false;
-    return FReclaim || wentAway ? Answer::Reclaim : Answer::Request;
+    // The window manager's answer to a press that has asked, and was refused.
+    const bool pressAsked = !std::exchange(FPressAnswerDue, {}).hasExpired();
+    return FReclaim || wentAway || pressAsked ? Answer::Reclaim : Answer::Request;
+}
+
+// A press as the window system reports it, before the window manager moves
+// the activation: on another window of ours it asks now, as that move would.
+void TRootVexPopUpPanelPrivate::pressSeen()
+{
+    // Qt's own popup (a menu, a combo box's list) takes the press first, as it
+    // grabs the pointer; a modal window blocks the press; a handler deciding
+    // is asked nothing more.
+    if (QApplication::activePopupWidget() || QGuiApplication::modalWindow()
+        || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    Chain chain;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *host = qobject_cast<TRootVexPopUpPanel *>(w);
+        if (host && host->isVisible() && !(chain = get(host)->popupChain()).isEmpty())
+            break; // one chain holds the activation
+    }
+    // Once the activation has moved, that move is the request.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (chain.isEmpty() || deciding(chain) || !focus
+        || std::none_of(chain.begin(), chain.end(), [focus](TRootVexPopUpPanel *host) { return host->holds(focus); }))
+        return;
+    // Qt has yet to deliver the pointer's leave from a host it just left (a
+    // move and a click at once): hidden now, its widget under the pointer
+    // would stay hovered into the next popup. The activation's move asks.
+    if (std::any_of(chain.begin(), chain.end(), [](TRootVexPopUpPanel *host) { return host->underMouse(); }))
+        return;
+    // As the window system stacks them: null over another client's window.
+    const QPoint at = QCursor::pos();
+    QWindow *window = QGuiApplication::topLevelAt(at);
+    if (!window || !window->isVisible() || window->type() == Qt::ToolTip)
+        return;
+    QList<Answer> answers;
+    for (TRootVexPopUpPanel *host : chain)
+        answers << (host->holds(window) ? Answer::Stay : Answer::Request);
+    if (!answers.contains(Answer::Request))
+        return;
+    for (TRootVexPopUpPanel *host : chain) {
+        get(host)->FPressAt = at;
+        get(host)->FPressAnswerDue = QDeadlineTimer(500); // it comes at once, or not at all
+    }
+    answerChain(chain, answers, true);
+    for (const QPointer<TRootVexPopUpPanel> &host : chain)
+        if (host)
+            get(host)->FPressAt.reset();
 }
 
 // This popup and those opened from inside it, innermost first.

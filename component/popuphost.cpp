@@ -43,7 +43,8 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
         setAttribute(Qt::WA_ForceDisabled, false);
     }
     d->FAppState = QGuiApplication::applicationState();
-    if (WindowSystem::instance().hostTakesActivation()) {
+    if (WindowSystem &ws = WindowSystem::instance(); ws.hostTakesActivation()) {
+        ws.pressSeen = &TRootVexPopUpPanelPrivate::pressSeen;
         connect(qApp, &QGuiApplication::applicationStateChanged, this, &TRootVexPopUpPanel::WMActivateApp);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &TRootVexPopUpPanel::FormDeactivate);
     } else {
@@ -69,6 +70,7 @@ void TRootVexPopUpPanelPrivate::beginPopup()
     if (FInnerFocusWidget)
         std::exchange(FInnerFocusWidget, nullptr)->removeEventFilter(q);
     FWindowSystemClose = false;
+    FPressAnswerDue = {};
     FAppState = QGuiApplication::applicationState();
     // As a new window: Qt passes the form's keyboard focus cues on at each
     // show, a Tab in the last popup's window is not for this one.

@@ -6,7 +6,11 @@
 
 #include "VexPopupPanel.h"
 
+#include <QDeadlineTimer>
+#include <QPoint>
 #include <QPointer>
+
+#include <optional>
 
 class QMouseEvent;
 class PopupFrame;
@@ -41,11 +45,14 @@ public:
     void reclaimActivation();
     void watchInnerFocus(QWindow *window);
     bool pressOutside(QWindow *window, QMouseEvent *e);
+    static void pressSeen();
 
     TRootVexPopUpPanel *const q;
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
     QPointer<QWidget> FOldParent;
+    std::optional<QPoint> FPressAt; // while a press seen as it happens asks: where it is
+    QDeadlineTimer FPressAnswerDue; // the activation moving for a press that asked comes by then
     QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
     std::function<void()> FOpenerPressComes; // told before a granted press goes on to the opener
     PopupFrame *FBorder = nullptr;

@@ -342,19 +342,24 @@ void TVexCustomPopupPanelPrivate::watchOpener(QWidget *opener)
         opener->installEventFilter(q);
 }
 
-// Where the host takes the activation, the window manager moves it to the
-// opener's window on a press there before the application reads the press:
-// the press asks first, and when it reaches the opener it must neither ask
-// again nor open the popup again. Only a button held over the opener is such
-// a press: the pointer may be there by now for a later click. (A grabbing
-// popup's press asks as it comes, and is not passed on to the opener.)
+// Where the host takes the activation, a press on the opener asks before the
+// application reads it: as the window system reports it, or as the window
+// manager moves the activation to the opener's window. When it reaches the
+// opener it must neither ask again nor open the popup again. Only a button
+// held over the opener is such a press: the pointer may be there by now for
+// a later click. (A grabbing popup's press asks as it comes, and is not
+// passed on to the opener.)
 void TVexCustomPopupPanelPrivate::armOpener()
 {
     const WindowSystem &ws = WindowSystem::instance();
     const QWindow *focus = QGuiApplication::focusWindow();
-    const bool pressComes = FOpener && FOpener->isVisible() && ws.hostTakesActivation() && focus
-        && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown()
-        && FOpener->rect().contains(FOpener->mapFromGlobal(QCursor::pos()));
+    const TRootVexPopUpPanelPrivate *host = FRootPanel ? TRootVexPopUpPanelPrivate::get(FRootPanel) : nullptr;
+    const auto over = [this](const QPoint &global) { return FOpener->rect().contains(FOpener->mapFromGlobal(global)); };
+    const bool pressSeen = host && host->FPressAt;
+    const bool pressComes = FOpener && FOpener->isVisible() && ws.hostTakesActivation()
+        && (pressSeen ? over(*host->FPressAt)
+                      : focus && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown()
+                    && over(QCursor::pos()));
     // It comes at once, or went elsewhere.
     FOpenerPressDue = pressComes ? QDeadlineTimer(500) : QDeadlineTimer();
 }

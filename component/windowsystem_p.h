@@ -13,6 +13,7 @@
 
 #include <Qt>
 
+#include <functional>
 #include <memory>
 
 class QByteArray;
@@ -77,6 +78,11 @@ public:
     // Whether a mouse button is held now, also when its press has not reached
     // the application yet.
     virtual bool pointerButtonDown() const;
+
+    // Where the window manager moves the activation on a press before the
+    // application reads the press, a backend that sees presses as they
+    // happen calls this at each one, from the first host on.
+    std::function<void()> pressSeen;
     // Whether a hidden host may serve the next popup.
     virtual bool keepsHost() const { return true; }
 

@@ -36,17 +36,24 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 }
 
 #ifdef VEX_HAVE_XCB_XINPUT
+// XInput's raw events reach every client that selects them, whoever grabs the
+// keyboard or the pointer, as the user types and clicks.
+//
 // Mutter offers no close action for a window typed as a menu, and takes its
 // close key, Alt+F4, all the same: the popup never sees it, and the user has
-// no key that closes it. XInput's raw key events reach every client that
-// selects them, whoever grabs the keyboard: an Alt+F4 typed into a host that
-// the window manager would not close becomes the window manager's close
-// message to it, WM_DELETE_WINDOW, asked as any window system's close.
-class CloseKeyWatch : public QAbstractNativeEventFilter
+// no key that closes it. An Alt+F4 typed into a host that the window manager
+// would not close becomes the window manager's close message to it,
+// WM_DELETE_WINDOW, asked as any window system's close.
+//
+// A window manager that activates a window on a click grabs the press, moves
+// the activation, and only then lets the press go on to the window: the raw
+// press tells of it first.
+class RawInputWatch : public QAbstractNativeEventFilter
 {
 public:
-    explicit CloseKeyWatch(xcb_connection_t *c)
+    RawInputWatch(xcb_connection_t *c, const WindowSystem &ws)
         : c(c)
+        , ws(ws)
     {
         const xcb_query_extension_reply_t *xi = xcb_get_extension_data(c, &xcb_input_id);
         if (!xi || !xi->present)
@@ -58,7 +65,8 @@ public:
             xcb_input_event_mask_t head;
             uint32_t bits;
         } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+                   | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
         xcb_input_xi_select_events(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1, &mask.head);
         qApp->installNativeEventFilter(this);
     }
@@ -74,8 +82,15 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         const auto *e = static_cast<const xcb_ge_generic_event_t *>(message);
-        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_GE_GENERIC || e->extension != opcode
-            || (e->event_type != XCB_INPUT_RAW_KEY_PRESS && e->event_type != XCB_INPUT_RAW_KEY_RELEASE))
+        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_GE_GENERIC || e->extension != opcode)
+            return false;
+        if (e->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+            const uint32_t button = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(e)->detail;
+            if (button >= 1 && button <= 3 && ws.pressSeen) // not the wheel
+                ws.pressSeen();
+            return false;
+        }
+        if (e->event_type != XCB_INPUT_RAW_KEY_PRESS && e->event_type != XCB_INPUT_RAW_KEY_RELEASE)
             return false;
         const auto key = xcb_keycode_t(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(e)->detail);
         const bool pressed = e->event_type == XCB_INPUT_RAW_KEY_PRESS;
@@ -142,6 +157,7 @@ private:
     }
 
     xcb_connection_t *const c;
+    const WindowSystem &ws;
     uint8_t opcode = 0;
     xcb_keycode_t f4 = 0;
     QSet<xcb_keycode_t> altKeys, altDown;
@@ -184,9 +200,9 @@ public:
         const uint32_t saveUnder = 1;
         xcb_change_window_attributes(c, wid, XCB_CW_SAVE_UNDER, &saveUnder);
 #ifdef VEX_HAVE_XCB_XINPUT
-        if (!closeKey)
-            closeKey = std::make_unique<CloseKeyWatch>(c);
-        closeKey->watch(host);
+        if (!rawInput)
+            rawInput = std::make_unique<RawInputWatch>(c, *this);
+        rawInput->watch(host);
 #endif
     }
 
@@ -260,7 +276,7 @@ public:
 
 #ifdef VEX_HAVE_XCB_XINPUT
 private:
-    mutable std::unique_ptr<CloseKeyWatch> closeKey; // from the first host on
+    mutable std::unique_ptr<RawInputWatch> rawInput; // from the first host on
 #endif
 };
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QWidgetAction>
+#include <QScopeGuard>
 
 using namespace xtools;
 
@@ -44,8 +45,11 @@ private slots:
     void clicksInsidePopupWorkAndKeepIt();
     void noHoverLeftForTheNextPopup_data();
     void noHoverLeftForTheNextPopup();
+    void pressOnTheFormAsksAsItHappens_data();
+    void pressOnTheFormAsksAsItHappens();
     void switchingToAnotherClientHides();
     void refusedDeactivationPullsFocusBack();
+    void refusedApplicationDeactivationLeavesFocusAlone_data();
     void refusedApplicationDeactivationLeavesFocusAlone();
     void escapeOnlyOnTheHostItself();
     void altF4HidesAndPanelComesBack_data();
@@ -130,6 +134,56 @@ void tst_X11Dismiss::clicksInsidePopupWorkAndKeepIt()
     QTRY_COMPARE(QApplication::focusWidget(), panel);
     clickForm();
     QTRY_VERIFY(hidden());
+}
+
+void tst_X11Dismiss::pressOnTheFormAsksAsItHappens_data()
+{
+    QTest::addColumn<bool>("grant");
+    QTest::newRow("granted") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The press asks while the button is still down and before the window
+// manager has moved the activation to the form; a refusal keeps the popup,
+// active, and the window manager's move that follows asks nothing.
+void tst_X11Dismiss::pressOnTheFormAsksAsItHappens()
+{
+    QFETCH(bool, grant);
+    QList<bool> hostHadFocus;
+    panel->SetOnBeforeHide([&](QObject *, bool &Accept) {
+        ++calls;
+        hostHadFocus << (panel->rootPanel() && QGuiApplication::focusWindow() == panel->rootPanel()->windowHandle());
+        Accept = grant;
+    });
+    const auto restore = qScopeGuard([this] {
+        panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
+            ++calls;
+            Accept = !refuse;
+        });
+    });
+    for (int popup = 1; popup <= 5; ++popup) {
+        const QString at = QStringLiteral("popup %1").arg(popup);
+        calls = 0;
+        hostHadFocus.clear();
+        const Host host = showMenu();
+        QVERIFY2(host, qPrintable(at));
+        heldClick(form->mapToGlobal(QPoint(form->width() - 10, button->geometry().center().y())));
+        QTRY_VERIFY2(calls > 0, qPrintable(at));
+        QTest::qWait(400); // the window manager's move has come by then
+        QCOMPARE(calls, 1);
+        QVERIFY2(hostHadFocus.value(0), qPrintable(at));
+        if (grant) {
+            QTRY_VERIFY(hidden());
+            QTRY_VERIFY(formActive());
+        } else {
+            QCOMPARE(panel->rootPanel(), host.data());
+            QTRY_COMPARE(activeWindow(), host->winId());
+            panel->hide();
+            QTRY_VERIFY(hidden());
+            clickForm();
+            QTRY_VERIFY(formActive());
+        }
+    }
 }
 
 void tst_X11Dismiss::noHoverLeftForTheNextPopup_data()
@@ -224,12 +278,50 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
     QTRY_VERIFY(hidden());
 }
 
+void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone_data()
+{
+    QTest::addColumn<bool>("overForm");
+    QTest::newRow("beside the form") << false;
+    // Where the press is over a window of ours that the other one covers.
+    QTest::newRow("over the form") << true;
+}
+
 void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 {
+    QFETCH(bool, overForm);
+    const QRect otherAt = geometry(otherWindow);
+    const auto moveBack = [&] {
+        run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow),
+                                       QStringLiteral("-b"), QStringLiteral("remove,above")});
+        xdotool({QStringLiteral("windowmove"), hex(otherWindow), QString::number(otherAt.x()),
+                 QString::number(otherAt.y())});
+    };
+    const auto restore = qScopeGuard(moveBack);
+    QPoint press = otherAt.center();
+    if (overForm) {
+        // Right of the button, where the popup does not reach.
+        press = QPoint(geometry(form->winId()).right() - 10, centreOf(button).y());
+        // The window manager places the frame: moved once more by its offset.
+        QPoint frameAt = press - QPoint(20, 20);
+        for (int move = 0; move < 2; ++move) {
+            xdotool({QStringLiteral("windowmove"), hex(otherWindow), QString::number(frameAt.x()),
+                     QString::number(frameAt.y())});
+            QTest::qWait(200);
+            frameAt -= geometry(otherWindow).topLeft() - (press - QPoint(20, 20));
+        }
+        QTRY_VERIFY(geometry(otherWindow).contains(press));
+    }
     Host host = showMenu();
     QVERIFY(host);
+    // Above the form, not activated: the popup stays active. (KWin and Mutter
+    // keep another client's window where it is when it asks to be raised.)
+    if (overForm)
+        run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow),
+                                       QStringLiteral("-b"), QStringLiteral("add,above")});
+    QTRY_VERIFY(!QGuiApplication::topLevelAt(press)); // as the X server stacks them
+    QVERIFY(!geometry(host->winId()).contains(press));
     refuse = true;
-    click(geometry(otherWindow).center());
+    click(press);
     QTRY_COMPARE(calls, 1);
     QTRY_COMPARE(activeWindow(), otherWindow);
     QTest::qWait(300); // a refocus would come within this
@@ -238,6 +330,7 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     QCOMPARE(panel->rootPanel(), host);
     QVERIFY(host->isVisible());
     QCOMPARE(calls, 1);
+    moveBack();
     // Coming back through the popup itself, then leaving it, hides it.
     refuse = false;
     click(centreOf(child("Button2")));
