@@ -183,8 +183,9 @@ TRootVexPopUpPanelPrivate::Answer TRootVexPopUpPanelPrivate::focusMoved(QWindow 
     // Destroyed, or hidden where we did not see it.
     const bool wentAway = FInnerFocusHeld && (!FInnerFocus || !FInnerFocus->isVisible());
     FInnerFocusHeld = false;
-    // The window manager's answer to a press that has asked, and was refused.
-    const bool pressAsked = !std::exchange(FPressAnswerDue, {}).hasExpired();
+    // The window manager's answer to a press that has asked, and was refused;
+    // Mutter 48 can give it twice, after the host has taken the activation back.
+    const bool pressAsked = !FPressAnswerDue.hasExpired();
     return FReclaim || wentAway || pressAsked ? Answer::Reclaim : Answer::Request;
 }
 
