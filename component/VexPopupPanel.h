@@ -344,8 +344,9 @@ protected:
         opened from inside it do), when the application loses activation to
         another one, when Escape is typed into the host itself and when the
         window system closes the host. On X11 a press on such a window asks
-        as it happens, before the window manager moves the activation, and
-        that move asks nothing more. Setting \a Accept to \c false refuses
+        as it happens, before the window manager moves the activation (one
+        that comes with the pointer's move off the popup asks at that move),
+        and the move asks nothing more. Setting \a Accept to \c false refuses
         that one request and the popup stays. When the activation had gone to
         another window of the application, or the handler took it itself (a
         dialog), the host is activated again and its focus widget gets the
