@@ -13,7 +13,6 @@
 
 #include <Qt>
 
-#include <functional>
 #include <memory>
 
 class QByteArray;
@@ -82,7 +81,7 @@ public:
     // Where the window manager moves the activation on a press before the
     // application reads the press, a backend that sees presses as they
     // happen calls this at each one, from the first host on.
-    std::function<void()> pressSeen;
+    void (*pressSeen)() = nullptr;
     // Whether a hidden host may serve the next popup.
     virtual bool keepsHost() const { return true; }
 
