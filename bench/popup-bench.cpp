@@ -451,13 +451,17 @@ private:
 // and a menu of the same 10 buttons in turns.
 void clickOutside(int rounds)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    PressClock clock(x11->connection());
     QWidget form;
     form.setGeometry(20, 20, 300, 200);
     form.show();
     auto *panel = new TVexPopupPanel(&form);
     addButtons(panel, 10);
+    // After the component's own watch of the raw events, which comes with its
+    // first host: the filter installed last is asked first.
+    panel->Popup(form.mapToGlobal(QPoint(0, 100)));
+    panel->hide();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    PressClock clock(x11->connection());
     auto *menu = new QMenu(&form);
     auto *action = new QWidgetAction(menu);
     auto *content = new QWidget;

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
@@ -215,9 +214,7 @@ void TRootVexPopUpPanelPrivate::pressSeen()
     // would stay hovered into the next popup. The activation's move asks.
     if (std::any_of(chain.begin(), chain.end(), [](TRootVexPopUpPanel *host) { return host->underMouse(); }))
         return;
-    // As the window system stacks them: null over another client's window.
-    const QPoint at = QCursor::pos();
-    QWindow *window = QGuiApplication::topLevelAt(at);
+    QWindow *window = WindowSystem::instance().windowUnderPointer();
     if (!window || !window->isVisible() || window->type() == Qt::ToolTip)
         return;
     QList<Answer> answers;
@@ -226,13 +223,13 @@ void TRootVexPopUpPanelPrivate::pressSeen()
     if (!answers.contains(Answer::Request))
         return;
     for (TRootVexPopUpPanel *host : chain) {
-        get(host)->FPressAt = at;
+        get(host)->FPressOn = window;
         get(host)->FPressAnswerDue = QDeadlineTimer(500); // it comes at once, or not at all
     }
     answerChain(chain, answers, true);
     for (const QPointer<TRootVexPopUpPanel> &host : chain)
         if (host)
-            get(host)->FPressAt.reset();
+            get(host)->FPressOn = nullptr;
 }
 
 // This popup and those opened from inside it, innermost first.

@@ -7,10 +7,7 @@
 #include "VexPopupPanel.h"
 
 #include <QDeadlineTimer>
-#include <QPoint>
 #include <QPointer>
-
-#include <optional>
 
 class QMouseEvent;
 class PopupFrame;
@@ -51,7 +48,7 @@ public:
     TOnBeforeHideEvent FOnHideRequest;
     const bool FDrawBorder;
     QPointer<QWidget> FOldParent;
-    std::optional<QPoint> FPressAt; // while a press seen as it happens asks: where it is
+    QPointer<QWindow> FPressOn; // while a press seen as it happens asks: the window it is on
     QDeadlineTimer FPressAnswerDue; // the activation moving for a press that asked comes by then
     QPointer<QWidget> FOpener; // the widget that opened the popup, whose press ends it
     std::function<void()> FOpenerPressComes; // told before a granted press goes on to the opener

@@ -354,12 +354,10 @@ void TVexCustomPopupPanelPrivate::armOpener()
     const WindowSystem &ws = WindowSystem::instance();
     const QWindow *focus = QGuiApplication::focusWindow();
     const TRootVexPopUpPanelPrivate *host = FRootPanel ? TRootVexPopUpPanelPrivate::get(FRootPanel) : nullptr;
-    const auto over = [this](const QPoint &global) { return FOpener->rect().contains(FOpener->mapFromGlobal(global)); };
-    const bool pressSeen = host && host->FPressAt;
     const bool pressComes = FOpener && FOpener->isVisible() && ws.hostTakesActivation()
-        && (pressSeen ? over(*host->FPressAt)
-                      : focus && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown()
-                    && over(QCursor::pos()));
+        && (host && host->FPressOn ? host->FPressOn == FOpener->window()->windowHandle()
+                                   : focus && focus == FOpener->window()->windowHandle() && ws.pointerButtonDown())
+        && FOpener->rect().contains(FOpener->mapFromGlobal(QCursor::pos()));
     // It comes at once, or went elsewhere.
     FOpenerPressDue = pressComes ? QDeadlineTimer(500) : QDeadlineTimer();
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "windowsystem_p.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
@@ -37,4 +38,9 @@ WindowSystem &WindowSystem::instance()
 bool WindowSystem::pointerButtonDown() const
 {
     return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+QWindow *WindowSystem::windowUnderPointer() const
+{
+    return QGuiApplication::topLevelAt(QCursor::pos());
 }

@@ -17,6 +17,7 @@
 
 class QByteArray;
 class QWidget;
+class QWindow;
 
 class WindowSystem
 {
@@ -77,6 +78,10 @@ public:
     // Whether a mouse button is held now, also when its press has not reached
     // the application yet.
     virtual bool pointerButtonDown() const;
+
+    // The window of ours under the pointer as the window system stacks them:
+    // null over another client's window.
+    virtual QWindow *windowUnderPointer() const;
 
     // Where the window manager moves the activation on a press before the
     // application reads the press, a backend that sees presses as they

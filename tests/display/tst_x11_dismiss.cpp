@@ -281,14 +281,19 @@ void tst_X11Dismiss::refusedDeactivationPullsFocusBack()
 void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone_data()
 {
     QTest::addColumn<bool>("overForm");
-    QTest::newRow("beside the form") << false;
+    QTest::addColumn<bool>("coveredUnderThePointer");
+    QTest::newRow("beside the form") << false << false;
     // Where the press is over a window of ours that the other one covers.
-    QTest::newRow("over the form") << true;
+    QTest::newRow("over the form") << true << false;
+    // Covered while the pointer rests there: the pointer left the form
+    // without moving.
+    QTest::newRow("over the form, covered under the pointer") << true << true;
 }
 
 void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
 {
     QFETCH(bool, overForm);
+    QFETCH(bool, coveredUnderThePointer);
     const QRect otherAt = geometry(otherWindow);
     const auto moveBack = [&] {
         run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow),
@@ -313,6 +318,10 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     }
     Host host = showMenu();
     QVERIFY(host);
+    if (coveredUnderThePointer) {
+        xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y())});
+        QTRY_VERIFY(form->underMouse());
+    }
     // Above the form, not activated: the popup stays active. (KWin and Mutter
     // keep another client's window where it is when it asks to be raised.)
     if (overForm)
@@ -321,7 +330,12 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     QTRY_VERIFY(!QGuiApplication::topLevelAt(press)); // as the X server stacks them
     QVERIFY(!geometry(host->winId()).contains(press));
     refuse = true;
-    click(press);
+    if (coveredUnderThePointer) {
+        QTRY_VERIFY(!form->underMouse());
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    } else {
+        click(press);
+    }
     QTRY_COMPARE(calls, 1);
     QTRY_COMPARE(activeWindow(), otherWindow);
     QTest::qWait(300); // a refocus would come within this
