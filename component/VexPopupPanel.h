@@ -36,7 +36,8 @@ class TVexCustomPopupPanelPrivate;
     panel is destroyed, when the next popup needs another host (the panel
     has another parent, or DrawBorder() changed), and when the window system
     took it off the screen (a window manager's minimize); it goes with the
-    panel's parent. On Wayland no host is kept: every popup has a new one.
+    panel's parent. On Wayland the host of a popup opened from inside
+    another popup is not kept: each such popup has a new one.
 
     It is a window child of the panel's parent, as a \c QMenu(parent) is: the
     style sheets of that parent and its ancestors apply inside the popup,

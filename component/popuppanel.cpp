@@ -251,7 +251,7 @@ TRootVexPopUpPanel *TVexCustomPopupPanelPrivate::hostFor(QWidget *home)
 // Only a host that the popup took off the screen is kept.
 void TVexCustomPopupPanelPrivate::keepHost(bool offScreen)
 {
-    if (offScreen || !WindowSystem::instance().keepsHost()) {
+    if (offScreen || (FRootPanel->outerPopup() && !WindowSystem::instance().keepsInnerHost())) {
         releaseHost();
         return;
     }

@@ -87,8 +87,9 @@ public:
     // application reads the press, a backend that sees presses as they
     // happen calls this at each one, from the first host on.
     void (*pressSeen)() = nullptr;
-    // Whether a hidden host may serve the next popup.
-    virtual bool keepsHost() const { return true; }
+    // Whether the hidden host of a popup inside a popup may serve the next
+    // popup; any other host does.
+    virtual bool keepsInnerHost() const { return true; }
 
     // Called as a popup goes, before any of it hides.
     virtual void beforeHostHides() const {}

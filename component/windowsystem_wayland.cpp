@@ -65,10 +65,11 @@ public:
     // popup at once; sway and KWin let it be, but a client cannot tell them
     // apart.
     bool hostTouchesOwner() const override { return true; }
-    // Kept hidden, a popup inside the popup changed where the press that
-    // ended both went on: under Mutter 43 the button pressed on the form lost
-    // its click. Until that is understood every popup has a new host here.
-    bool keepsHost() const override { return false; }
+    // Kept hidden, the host of a popup inside the popup changed where the
+    // press that ended both went on: Mutter 43 took the keys away from the
+    // form and gave them back between the press and its release, and the
+    // button pressed there lost its click.
+    bool keepsInnerHost() const override { return false; }
     // Qt 6.11 anchors a popup at the right edge of the one-pixel rectangle at
     // the asked point, a pixel right of it; Qt 6.8 and older at its left edge.
     void prepareHost(QWidget *host) const override

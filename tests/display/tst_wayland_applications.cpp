@@ -61,25 +61,30 @@ void tst_WaylandApplications::calendarMenuInsideThePopup()
 }
 
 // A press on the form asks the inner popup, then the outer one, and reaches
-// what was pressed.
+// what was pressed: also once the outer popup's host is one kept from before.
 void tst_WaylandApplications::popupInsideThePopup()
 {
     QStringList order;
     form->inner->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("inner"); });
     form->panel->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("outer"); });
-    QVERIFY(showPopup());
-    QVERIFY(hover(centreOf(form->picker), form->picker));
-    clickHere();
-    QTRY_VERIFY(form->inner->rootPanel());
-    QTest::qWait(200);
-    QVERIFY(form->panel->rootPanel());
-    QVERIFY(order.isEmpty());
-    QCOMPARE(form->inner->rootPanel()->outerPopup(), form->panel->rootPanel());
-    clickEndingThePopup(centreOf(form->target));
-    QTRY_VERIFY(home());
-    QVERIFY(!form->inner->rootPanel());
-    QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
-    QTRY_COMPARE(form->targetClicks, 1);
+    for (int popup = 1; popup <= 5; ++popup) {
+        order.clear();
+        form->targetClicks = 0;
+        QVERIFY(showPopup());
+        QVERIFY(hover(centreOf(form->picker), form->picker));
+        clickHere();
+        QTRY_VERIFY(form->inner->rootPanel());
+        QTest::qWait(200);
+        QVERIFY(form->panel->rootPanel());
+        QVERIFY(order.isEmpty());
+        QCOMPARE(form->inner->rootPanel()->outerPopup(), form->panel->rootPanel());
+        clickEndingThePopup(centreOf(form->target));
+        QTRY_VERIFY(home());
+        QVERIFY(!form->inner->rootPanel());
+        QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
+        QTRY_VERIFY2(form->targetClicks == 1, qPrintable(QStringLiteral("popup %1").arg(popup)));
+        QTRY_VERIFY(markerRect().isEmpty()); // gone from the screen, too
+    }
     form->panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
         ++asked;
         Accept = !refuse;
