@@ -5,8 +5,10 @@
 // costs. Side by side in one run, in interleaved rounds (the machine's speed
 // drifts): this component, a QMenu holding the same content through a
 // QWidgetAction, and a reused Qt::Popup frame. Prints figures; judges nothing.
+// On X11 under openbox, or as a native Wayland client of sway.
 #include "Unit1.h"
 #include "VexPopupPanel.h"
+#include "wltools.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -40,7 +42,13 @@ double nowMs()
     return clock_.nsecsElapsed() / 1e6;
 }
 
-// A round trip: the X server has handled every request sent so far.
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// A round trip: the X server has handled every request sent so far. (On
+// Wayland a paint ends with its commit sent.)
 void xsync()
 {
     if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -134,7 +142,8 @@ public:
     {
         Cycle c;
         const double t0 = nowMs();
-        panel->Popup(at);
+        if (!panel->Popup(at))
+            qFatal("popup-panel refused to pop up");
         QPointer<TRootVexPopUpPanel> host = panel->rootPanel();
         probe.watch(host);
         if (!waitFor([&] { return probe.paintedAt >= 0; }))
@@ -333,7 +342,8 @@ struct Result
 Result measure(const char *content, int buttons, int rounds)
 {
     Contestants c = contestants(buttons);
-    std::vector<double> show[methodCount], exposed[methodCount], hide[methodCount], whole[methodCount], showRatio, newShowRatio, hideRatio;
+    std::vector<double> show[methodCount], exposed[methodCount], hide[methodCount], whole[methodCount], showRatio,
+        newShowRatio, hideRatio;
     const QPoint at(40, 60);
     for (int r = -3; r < rounds; ++r) { // three rounds of warm-up
         Cycle cycles[methodCount];
@@ -364,8 +374,8 @@ Result measure(const char *content, int buttons, int rounds)
     res.showRatio = stats(showRatio).median;
     res.newShowRatio = stats(newShowRatio).median;
     res.hideRatio = stats(hideRatio).median;
-    std::printf("%-12s %-8s %5d  show ratio %s, new host %s, hide ratio %s (to qmenu, paired per round)\n", "",
-                content, buttons, qPrintable(fmt(stats(showRatio))), qPrintable(fmt(stats(newShowRatio))),
+    std::printf("%-12s %-8s %5d  show ratio %s, new host %s, hide ratio %s (to qmenu, paired per round)\n", "", content,
+                buttons, qPrintable(fmt(stats(showRatio))), qPrintable(fmt(stats(newShowRatio))),
                 qPrintable(fmt(stats(hideRatio))));
     std::fflush(stdout);
     return res;
@@ -447,6 +457,60 @@ private:
     uint8_t opcode = 0;
 };
 
+// On Wayland, from the press as it reaches the application: the filter
+// installed last is asked first, and the component installs its own with
+// each new host.
+class AppPressClock : public QObject
+{
+public:
+    double pressedAt = -1;
+    AppPressClock() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && pressedAt < 0)
+            pressedAt = nowMs();
+        return false;
+    }
+};
+
+// Where sway shows the top-left of a window, found by its title.
+QPoint onSway(QWidget &window)
+{
+    static int n = 0;
+    window.setWindowTitle(QStringLiteral("bench-%1").arg(++n));
+    QRect r;
+    waitFor([&] { return !(r = wltools::swayToplevel(window.windowTitle())).isNull(); });
+    return r.topLeft();
+}
+
+void clickAt(QPoint at)
+{
+    if (onX11())
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+    else
+        wltools::click(at);
+}
+
+// Wayland places a popup only in answer to input: one click on a form of
+// its own, after the first panel is made, so that the component sees it.
+std::unique_ptr<QWidget> firstInput()
+{
+    if (onX11())
+        return nullptr;
+    auto form = std::make_unique<QWidget>();
+    form->resize(100, 100);
+    new TVexPopupPanel(form.get());
+    form->show();
+    wltools::moveTo(onSway(*form) + QPoint(5, 5));
+    if (!waitFor([&] { return form->underMouse(); }))
+        qFatal("the pointer never reached the form");
+    wltools::clickHere();
+    waitFor([] { return false; }, 300);
+    return form;
+}
+
 // A real click on the form beside the popup, as a user ends one: the panel
 // and a menu of the same 10 buttons in turns.
 void clickOutside(int rounds)
@@ -460,8 +524,13 @@ void clickOutside(int rounds)
     // first host: the filter installed last is asked first.
     panel->Popup(form.mapToGlobal(QPoint(0, 100)));
     panel->hide();
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    PressClock clock(x11->connection());
+    std::unique_ptr<PressClock> rawClock;
+    std::unique_ptr<AppPressClock> appClock;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        rawClock = std::make_unique<PressClock>(x11->connection());
+    else
+        appClock = std::make_unique<AppPressClock>();
+    double &pressedAt = rawClock ? rawClock->pressedAt : appClock->pressedAt;
     auto *menu = new QMenu(&form);
     auto *action = new QWidgetAction(menu);
     auto *content = new QWidget;
@@ -470,13 +539,16 @@ void clickOutside(int rounds)
     action->setDefaultWidget(content);
     menu->addAction(action);
     waitFor([] { return false; }, 300);
-    const QPoint at = form.mapToGlobal(QPoint(0, 100)), beside = form.mapToGlobal(QPoint(150, 50));
+    const QPoint at = form.mapToGlobal(QPoint(0, 100));
+    // Where sway has the form: a Wayland client does not know.
+    const QPoint beside = (onX11() ? form.mapToGlobal(QPoint(0, 0)) : onSway(form)) + QPoint(150, 50);
     std::vector<double> times[2], ratio;
     PaintProbe probe;
     for (int r = -2; r < rounds; ++r) {
         double t[2];
         for (int m = 0; m < 2; ++m) {
-            form.activateWindow();
+            if (onX11())
+                form.activateWindow();
             if (!waitFor([&] { return form.isActiveWindow(); }))
                 qFatal("the form never came back");
             QWidget *window = menu;
@@ -490,13 +562,11 @@ void clickOutside(int rounds)
             if (!waitFor([&] { return probe.paintedAt >= 0 && (m == 1 || window->isActiveWindow()); }))
                 qFatal("no popup to click beside");
             waitFor([] { return false; }, 50);
-            clock.pressedAt = -1;
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(beside.x()),
-                                                          QString::number(beside.y()), QStringLiteral("click"),
-                                                          QStringLiteral("1")});
-            if (!waitFor([&] { return probe.hiddenAt >= 0 && clock.pressedAt >= 0; }))
+            pressedAt = -1;
+            clickAt(beside);
+            if (!waitFor([&] { return probe.hiddenAt >= 0 && pressedAt >= 0; }))
                 qFatal("the click did not end the popup");
-            t[m] = probe.hiddenAt - clock.pressedAt;
+            t[m] = probe.hiddenAt - pressedAt;
         }
         if (r < 0)
             continue;
@@ -535,6 +605,7 @@ void growth(int scale)
 int hundredMain(bool panels)
 {
     clock_.start();
+    const std::unique_ptr<QWidget> clicked = firstInput();
     std::vector<std::unique_ptr<QWidget>> forms;
     for (int i = 0; i < 100; ++i) {
         auto *form = new QWidget;
@@ -596,6 +667,7 @@ void run()
 {
     clock_.start();
     const int scale = qEnvironmentVariableIsSet("BENCH_QUICK") ? 4 : 1;
+    const std::unique_ptr<QWidget> clicked = firstInput();
     std::printf("method       content   kids  times in ms: median (p10-p90)\n");
     const Result demo = measure("demo", 0, 40 / scale);
 
@@ -608,7 +680,8 @@ void run()
     const double perChild = slopeUs(points[Panel]), menuPerChild = slopeUs(points[Menu]);
     std::printf("per child (slope of show time): popup-panel %.2f us, qmenu %.2f us, qt-popup %.2f us\n", perChild,
                 menuPerChild, slopeUs(points[Frame]));
-    bareWindows(std::max(10, 60 / scale));
+    if (onX11())
+        bareWindows(std::max(10, 60 / scale));
     clickOutside(std::max(5, 20 / scale));
 
     // Memory over many cycles, after a warm-up that fills Qt's caches.
@@ -655,8 +728,7 @@ void run()
     std::printf("summary: show_ms=%.2f qmenu_show_ms=%.2f show_ratio=%.2f new_host_show_ratio=%.2f hide_ratio=%.2f "
                 "per_child_us=%.2f qmenu_per_child_us=%.2f rss_growth_kib=%ld live_hosts=%d idle_cpu_ms=%.1f\n",
                 demo.show[Panel].median, demo.show[Menu].median, demo.showRatio, demo.newShowRatio, demo.hideRatio,
-                perChild, menuPerChild,
-                rssGrowth, hosts, idleCpu);
+                perChild, menuPerChild, rssGrowth, hosts, idleCpu);
     std::fflush(stdout);
 }
 
@@ -667,8 +739,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--hundred") == 0)
         return hundredMain(qstrcmp(argv[2], "panel") == 0);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fprintf(stderr, "popup-bench measures on X11: run it through scripts/bench\n");
+    if (!onX11()
+        && !(QGuiApplication::platformName() == QLatin1String("wayland") && !wltools::onKWin()
+             && !wltools::onMutter())) {
+        std::fprintf(stderr, "popup-bench measures on X11 or under sway: run it through scripts/bench\n");
         return 2;
     }
     QTimer::singleShot(0, [] {
