@@ -406,7 +406,15 @@ public:
                     {QString::number(n), pressed ? QStringLiteral("true") : QStringLiteral("false")});
     }
     bool takesTouch() const override { return true; }
-    void tap(QPoint at) override { mutterInput(QStringLiteral("Tap"), {QString::number(at.x()), QString::number(at.y())}); }
+    // Lifted a moment later, as a finger is: under load Mutter 48 lost a
+    // lift that came at once, and then took no touch down after it.
+    void tap(QPoint at) override
+    {
+        const QStringList where{QString::number(at.x()), QString::number(at.y())};
+        mutterInput(QStringLiteral("Touch"), where + QStringList{QStringLiteral("true")});
+        QTest::qWait(100);
+        mutterInput(QStringLiteral("Touch"), where + QStringList{QStringLiteral("false")});
+    }
     void type(const QString &text) override { mutterInput(QStringLiteral("Type"), {text}); }
     void chord(const QStringList &names) override
     {

@@ -21,7 +21,7 @@ MUTTER = 'org.gnome.Mutter.'
 INTERFACE = '''<node><interface name="org.vex.TestInput">
   <method name="Move"><arg type="i" name="x"/><arg type="i" name="y"/></method>
   <method name="Button"><arg type="i" name="button"/><arg type="b" name="pressed"/></method>
-  <method name="Tap"><arg type="i" name="x"/><arg type="i" name="y"/></method>
+  <method name="Touch"><arg type="i" name="x"/><arg type="i" name="y"/><arg type="b" name="down"/></method>
   <method name="Key"><arg type="s" name="name"/><arg type="b" name="pressed"/></method>
   <method name="Type"><arg type="s" name="text"/></method>
   <method name="Screenshot"><arg type="s" name="ppm_file"/></method>
@@ -115,8 +115,9 @@ def method_call(_connection, _sender, _path, _interface, method, args, invocatio
             notify('NotifyPointerMotionAbsolute', '(sdd)', stream, float(args[0]), float(args[1]))
         elif method == 'Button':
             notify('NotifyPointerButton', '(ib)', BUTTONS[args[0]], args[1])
-        elif method == 'Tap':
+        elif method == 'Touch' and args[2]:
             notify('NotifyTouchDown', '(sudd)', stream, 0, float(args[0]), float(args[1]))
+        elif method == 'Touch':
             notify('NotifyTouchUp', '(u)', 0)
         elif method == 'Key':
             sym = xkb.xkb_keysym_from_name(args[0].encode(), 0)
