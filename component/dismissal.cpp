@@ -62,20 +62,31 @@ TRootVexPopUpPanel *TRootVexPopUpPanel::outerPopup() const
 QList<TRootVexPopUpPanel *> TRootVexPopUpPanelPrivate::innerPopups() const
 {
     QList<TRootVexPopUpPanel *> inner;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *host = qobject_cast<TRootVexPopUpPanel *>(w); host && host->isVisible() && host->outerPopup() == q)
+    for (TRootVexPopUpPanel *host : hosts())
+        if (host->isVisible() && host->outerPopup() == q)
             inner << host;
     return inner;
+}
+
+// The top-level widget of a window: by its native window where it has one,
+// since Qt's topLevelWidgets() walks every widget the program has ever had.
+static QWidget *widgetOf(const QWindow *window)
+{
+    if (window->handle())
+        if (QWidget *w = QWidget::find(window->winId()); w && w->windowHandle() == window)
+            return w;
+    const QWidgetList all = QApplication::topLevelWidgets();
+    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget *w) { return w->windowHandle() == window; });
+    return it != all.end() ? *it : nullptr;
 }
 
 // The window that owns a window of ours: the window of its widget's parent
 // (a combo box's list, a button's menu, a dialog of a child), of the widget a
 // parentless popup passes its focus to (a completer's list), else its
 // transient parent (a popup opened from inside the popup).
-static const QWindow *ownerOf(const QWindow *window, const QWidgetList &all)
+static const QWindow *ownerOf(const QWindow *window)
 {
-    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget *w) { return w->windowHandle() == window; });
-    const QWidget *widget = it != all.end() ? *it : nullptr;
+    const QWidget *widget = widgetOf(window);
     const QWidget *owner = widget ? widget->parentWidget() : nullptr;
     if (!owner && widget && widget->focusProxy() && widget->focusProxy()->window() != widget)
         owner = widget->focusProxy();
@@ -90,8 +101,7 @@ static const QWindow *ownerOf(const QWindow *window, const QWidgetList &all)
 bool TRootVexPopUpPanel::holds(const QWindow *window) const
 {
     const QWindow *own = windowHandle();
-    const QWidgetList all = QApplication::topLevelWidgets();
-    for (int depth = 0; window && own && depth < 32; ++depth, window = ownerOf(window, all)) // owners may loop
+    for (int depth = 0; window && own && depth < 32; ++depth, window = ownerOf(window)) // owners may loop
         if (window == own)
             return true;
     return false;
@@ -103,9 +113,7 @@ void TRootVexPopUpPanelPrivate::watchInnerFocus(QWindow *window)
 {
     if (FInnerFocusWidget)
         FInnerFocusWidget->removeEventFilter(q);
-    const QWidgetList all = QApplication::topLevelWidgets();
-    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget *w) { return w->windowHandle() == window; });
-    FInnerFocusWidget = it != all.end() ? *it : nullptr;
+    FInnerFocusWidget = widgetOf(window);
     if (FInnerFocusWidget)
         FInnerFocusWidget->installEventFilter(q);
 }
@@ -199,11 +207,9 @@ void TRootVexPopUpPanelPrivate::pressSeen()
         || QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
     Chain chain;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *host = qobject_cast<TRootVexPopUpPanel *>(w);
-        if (host && host->isVisible() && !(chain = get(host)->popupChain()).isEmpty())
+    for (TRootVexPopUpPanel *host : hosts())
+        if (host->isVisible() && !(chain = get(host)->popupChain()).isEmpty())
             break; // one chain holds the activation
-    }
     // Once the activation has moved, that move is the request.
     const QWindow *focus = QGuiApplication::focusWindow();
     if (chain.isEmpty() || deciding(chain) || !focus

@@ -18,6 +18,7 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
     : QWidget(owner, WindowSystem::instance().hostWindowFlags() | Qt::FramelessWindowHint)
     , d(std::make_unique<TRootVexPopUpPanelPrivate>(this, ADrawBorder))
 {
+    TRootVexPopUpPanelPrivate::hosts() << this;
     // Plasma's styles (Breeze, Oxygen) hand KWin a shadow for a frameless
     // window only with this; they look when they polish the window, at its
     // first show.
@@ -59,6 +60,13 @@ TRootVexPopUpPanel::TRootVexPopUpPanel(bool ADrawBorder, QWidget *owner)
 TRootVexPopUpPanel::~TRootVexPopUpPanel()
 {
     hide();
+    TRootVexPopUpPanelPrivate::hosts().removeOne(this);
+}
+
+QList<TRootVexPopUpPanel *> &TRootVexPopUpPanelPrivate::hosts()
+{
+    static QList<TRootVexPopUpPanel *> all;
+    return all;
 }
 
 // A kept host starts each popup as a new one does.

@@ -30,6 +30,10 @@ public:
     void prepareFirstPaint();
     void oldParentDestroyed();
 
+    // Every host alive, for the paths that a press takes: Qt's
+    // topLevelWidgets() walks every widget the program has ever had at once.
+    static QList<TRootVexPopUpPanel *> &hosts();
+
     // dismissal.cpp
     bool canRequest() const { return !FRequesting && q->isVisible(); }
     QList<TRootVexPopUpPanel *> innerPopups() const;
