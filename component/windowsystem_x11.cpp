@@ -9,7 +9,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <optional>
 
 #include <xcb/xcb.h>
 #ifdef VEX_HAVE_XCB_XINPUT
@@ -88,40 +87,11 @@ public:
             hosts << host;
     }
 
-    // The window of ours that the pointer is in, as the crossings so far tell:
-    // known without a round trip, in order with the presses. Not known before
-    // the first crossing seen, nor once its window has gone.
-    std::optional<QWindow *> pointerWindow() const
-    {
-        if (!pointerKnown)
-            return std::nullopt;
-        if (pointerIn == XCB_NONE)
-            return nullptr;
-        QWindow *window = ourWindow(pointerIn);
-        return window && window->isVisible() ? std::optional<QWindow *>(window) : std::nullopt;
-    }
-
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "xcb_generic_event_t")
-            return false;
         const auto *e = static_cast<const xcb_ge_generic_event_t *>(message);
-        const uint8_t type = e->response_type & 0x7f;
-        if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY) {
-            const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
-            crossed(crossing->event, type == XCB_ENTER_NOTIFY, crossing->mode, crossing->detail);
+        if (eventType != "xcb_generic_event_t" || (e->response_type & 0x7f) != XCB_GE_GENERIC || e->extension != opcode)
             return false;
-        }
-        // Unmapped, the window may not be told that the pointer left it.
-        if (type == XCB_UNMAP_NOTIFY && static_cast<const xcb_unmap_notify_event_t *>(message)->window == pointerIn)
-            pointerKnown = false;
-        if (type != XCB_GE_GENERIC || e->extension != opcode)
-            return false;
-        if (e->event_type == XCB_INPUT_ENTER || e->event_type == XCB_INPUT_LEAVE) {
-            const auto *crossing = reinterpret_cast<const xcb_input_enter_event_t *>(e);
-            crossed(crossing->event, e->event_type == XCB_INPUT_ENTER, crossing->mode, crossing->detail);
-            return false;
-        }
         if (e->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
             const uint32_t button = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(e)->detail;
             if (button >= 1 && button <= 3 && ws.pressSeen) // not the wheel
@@ -140,21 +110,6 @@ public:
     }
 
 private:
-    // A grab's crossings leave the pointer where it is; those between a window
-    // and its own children keep it in the window. The core and XInput 2
-    // values of both are the same.
-    void crossed(xcb_window_t window, bool entered, uint8_t mode, uint8_t detail)
-    {
-        if (mode == XCB_INPUT_NOTIFY_MODE_GRAB || mode == XCB_INPUT_NOTIFY_MODE_PASSIVE_GRAB
-            || detail == XCB_INPUT_NOTIFY_DETAIL_INFERIOR || !ourWindow(window))
-            return;
-        if (entered)
-            pointerIn = window;
-        else if (pointerIn == window)
-            pointerIn = XCB_NONE;
-        pointerKnown = true;
-    }
-
     void findKeys()
     {
         const xcb_setup_t *setup = xcb_get_setup(c);
@@ -215,8 +170,6 @@ private:
     xcb_keycode_t f4 = 0;
     QSet<xcb_keycode_t> altKeys, altDown;
     QList<QPointer<QWidget>> hosts;
-    xcb_window_t pointerIn = XCB_NONE;
-    bool pointerKnown = false;
 };
 #endif
 
@@ -313,18 +266,14 @@ public:
         return down;
     }
 
-    // Each round trip between the press and the hide is time the user sees.
-    // Else down from the root through the window manager's frames: asked of
-    // the pointer itself, no position is needed first.
+    // Each round trip between the press and the hide is time the user sees:
+    // down from the root through the window manager's frames, asked of the
+    // pointer itself, no position is needed first.
     QWindow *windowUnderPointer() const override
     {
         xcb_connection_t *c = connection();
         if (!c)
             return WindowSystem::windowUnderPointer();
-#ifdef VEX_HAVE_XCB_XINPUT
-        if (const std::optional<QWindow *> known = rawInput ? rawInput->pointerWindow() : std::nullopt)
-            return *known;
-#endif
         xcb_window_t w = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         while (w != XCB_NONE) {
             xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, w), nullptr);
