@@ -69,7 +69,7 @@ QList<TRootVexPopUpPanel *> TRootVexPopUpPanelPrivate::innerPopups() const
 }
 
 // The top-level widget of a window: by its native window where it has one,
-// since Qt's topLevelWidgets() walks every widget the program has ever had.
+// as a press's lookups must not walk all widgets (see hosts()).
 static QWidget *widgetOf(const QWindow *window)
 {
     if (window->handle())

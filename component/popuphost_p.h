@@ -31,7 +31,8 @@ public:
     void oldParentDestroyed();
 
     // Every host alive, for the paths that a press takes: Qt's
-    // topLevelWidgets() walks every widget the program has ever had at once.
+    // topLevelWidgets() walks a set as large as the most widgets the program
+    // has had at once.
     static QList<TRootVexPopUpPanel *> &hosts();
 
     // dismissal.cpp

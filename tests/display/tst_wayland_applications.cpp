@@ -62,8 +62,10 @@ void tst_WaylandApplications::calendarMenuInsideThePopup()
 
 // A press on the form asks the inner popup, then the outer one, and reaches
 // what was pressed: also once the outer popup's host is one kept from before.
+// The inner popup's host is let go each time.
 void tst_WaylandApplications::popupInsideThePopup()
 {
+    QPointer<TRootVexPopUpPanel> outerHost, innerHost;
     QStringList order;
     form->inner->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("inner"); });
     form->panel->SetOnBeforeHide([&](QObject *, bool &) { order << QStringLiteral("outer"); });
@@ -71,9 +73,14 @@ void tst_WaylandApplications::popupInsideThePopup()
         order.clear();
         form->targetClicks = 0;
         QVERIFY(showPopup());
+        if (popup > 1)
+            QCOMPARE(form->panel->rootPanel(), outerHost.data());
+        outerHost = form->panel->rootPanel();
         QVERIFY(hover(centreOf(form->picker), form->picker));
         clickHere();
         QTRY_VERIFY(form->inner->rootPanel());
+        QVERIFY(!innerHost);
+        innerHost = form->inner->rootPanel();
         QTest::qWait(200);
         QVERIFY(form->panel->rootPanel());
         QVERIFY(order.isEmpty());
@@ -84,6 +91,7 @@ void tst_WaylandApplications::popupInsideThePopup()
         QCOMPARE(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
         QTRY_VERIFY2(form->targetClicks == 1, qPrintable(QStringLiteral("popup %1").arg(popup)));
         QTRY_VERIFY(markerRect().isEmpty()); // gone from the screen, too
+        QTRY_VERIFY(!innerHost);
     }
     form->panel->SetOnBeforeHide([this](QObject *, bool &Accept) {
         ++asked;

@@ -406,8 +406,8 @@ public:
                     {QString::number(n), pressed ? QStringLiteral("true") : QStringLiteral("false")});
     }
     bool takesTouch() const override { return true; }
-    // Lifted a moment later, as a finger is: under load Mutter 48 lost a
-    // lift that came at once, and then took no touch down after it.
+    // Lifted a moment later, as a finger is: on two busy cores, Mutter 48
+    // lost taps that lifted at once.
     void tap(QPoint at) override
     {
         const QStringList where{QString::number(at.x()), QString::number(at.y())};
