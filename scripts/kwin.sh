@@ -4,8 +4,8 @@
 # headless beside other sessions. Sourced; uses the caller's pids and wait_for.
 
 # kwin_environment DIR: a private HOME and XDG folders (KWin writes its
-# kwinrc and kglobalshortcutsrc there) and a private session bus, which KWin
-# answers on and the command shares.
+# kwinrc and kglobalshortcutsrc there). The session's private bus
+# (private_bus) is the one KWin answers on.
 kwin_environment() {
     local dir=$1
     export HOME=$dir/home XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_CACHE_HOME=$dir/cache
@@ -15,10 +15,6 @@ kwin_environment() {
     # A crashed KWin ends its session instead of restarting itself, onto a
     # display that may by then be another session's.
     export KDE_DEBUG=1
-    dbus-daemon --session --nofork --nosyslog --address="unix:path=$dir/bus" >"$dir/dbus.log" 2>&1 &
-    pids+=($!)
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus
-    wait_for "the session bus did not start" test -S "$dir/bus"
 }
 
 # kwin_call METHOD-PATH INTERFACE.METHOD [ARGS...]: a D-Bus call to KWin.
