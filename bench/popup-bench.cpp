@@ -490,7 +490,7 @@ void clickAt(QPoint at)
                           {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                            QStringLiteral("click"), QStringLiteral("1")});
     else
-        wltools::click(at);
+        input::click(at);
 }
 
 // Wayland places a popup only in answer to input: one click on a form of
@@ -503,10 +503,10 @@ std::unique_ptr<QWidget> firstInput()
     form->resize(100, 100);
     new TVexPopupPanel(form.get());
     form->show();
-    wltools::moveTo(onSway(*form) + QPoint(5, 5));
+    input::moveTo(onSway(*form) + QPoint(5, 5));
     if (!waitFor([&] { return form->underMouse(); }))
         qFatal("the pointer never reached the form");
-    wltools::clickHere();
+    input::clickHere();
     waitFor([] { return false; }, 300);
     return form;
 }

@@ -9,6 +9,8 @@
 #include "VexPopupPanel.h"
 #include "input.h"
 #include "knownfaults.h"
+#include "wltools.h"
+#include "xtools.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -84,8 +86,7 @@ public:
                            << activePopup() << (activePopup() ? activePopup()->geometry() : QRect()) << "focus"
                            << QApplication::focusWidget();
                 if (!qEnvironmentVariableIsEmpty("VEX_CONTENT_SHOT"))
-                    (xtools::onX11() ? xtools::screenshot() : wltools::screenshot())
-                        .save(qEnvironmentVariable("VEX_CONTENT_SHOT"));
+                    input::screenshot().save(qEnvironmentVariable("VEX_CONTENT_SHOT"));
                 // Unwinds the loops the test waits in.
                 while (QWidget *popup = activePopup())
                     popup->close();
@@ -143,7 +144,7 @@ class tst_Content : public QObject
     QRect formRect() const
     {
         if (!wltools::onMutter())
-            return wltools::toplevel(QStringLiteral("content-form"));
+            return input::toplevel(QStringLiteral("content-form"));
         const QRect corner = wltools::colourRect(formMarker);
         return corner.isNull() ? corner : QRect(corner.topLeft(), form->size());
     }
@@ -600,7 +601,7 @@ void tst_Content::everyPopup()
     } else {
         QVERIFY(QTest::qWaitForWindowExposed(form));
         if (!wltools::onMutter())
-            QTRY_VERIFY(wltools::placeToplevel(QStringLiteral("content-form"), {100, 100}));
+            QTRY_VERIFY(input::placeToplevel(QStringLiteral("content-form"), {100, 100}));
         QTRY_VERIFY(!formRect().isNull());
         QTRY_VERIFY(!wltools::colourRect(marker).isValid());
     }

@@ -7,6 +7,8 @@
 // Real input, with IBus running (tests/ibus-session.sh).
 #include "VexPopupPanel.h"
 #include "input.h"
+#include "wltools.h"
+#include "xtools.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -101,7 +103,7 @@ void tst_InputMethod::pinyinInThePopup()
         field->clear();
         const xtools::Host host = xtools::popUpByClick(show, panel);
         QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(n)));
-        xtools::click(xtools::centreOf(field));
+        input::click(xtools::centreOf(field));
         QTRY_VERIFY(field->hasFocus());
         // Committed by the space key: the first candidate.
         QVERIFY(composeWithCandidates(preedit));
@@ -112,13 +114,13 @@ void tst_InputMethod::pinyinInThePopup()
         QVERIFY(composeWithCandidates(preedit));
         QTest::qWait(200);
         const QRect candidates = candidateWindow();
-        xtools::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
+        input::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
         QTRY_COMPARE(field->text(), QStringLiteral("你好你好"));
         QTest::qWait(300); // IBus may keep its window up, with predictions
         QVERIFY2(host && host->isVisible(), qPrintable(QStringLiteral("popup %1 ended").arg(n)));
         QVERIFY(host->isActiveWindow());
         QCOMPARE(asked, 0);
-        xtools::click(xtools::centreOf(target));
+        input::click(xtools::centreOf(target));
         QTRY_VERIFY(!panel->rootPanel());
         QCOMPARE(asked, 1);
         QTRY_VERIFY(target->hasFocus());

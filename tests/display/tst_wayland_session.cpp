@@ -38,7 +38,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(QTest::qWaitFor([&] {
             // Mutter has no tree to ask: the window is where its colour is.
-            frame = wltools::onMutter() ? wltools::colourRect(background) : wltools::toplevel(window.windowTitle());
+            frame = wltools::onMutter() ? wltools::colourRect(background) : input::toplevel(window.windowTitle());
             return frame.size() == window.size();
         }));
     }
@@ -46,23 +46,23 @@ private slots:
     void clickReachesButton()
     {
         QSignalSpy clicked(button, &QPushButton::clicked);
-        QVERIFY(wltools::hover(centreOf(button), button));
-        wltools::click(centreOf(button));
+        QVERIFY(input::hover(centreOf(button), button));
+        input::click(centreOf(button));
         QTRY_COMPARE(clicked.count(), 1);
     }
 
     void typedTextReachesLineEdit()
     {
-        QVERIFY(wltools::hover(centreOf(edit), edit));
-        wltools::click(centreOf(edit));
+        QVERIFY(input::hover(centreOf(edit), edit));
+        input::click(centreOf(edit));
         QTRY_VERIFY(edit->hasFocus());
-        wltools::type(QStringLiteral("Hello, Wayland"));
+        input::type(QStringLiteral("Hello, Wayland"));
         QTRY_COMPARE(edit->text(), QStringLiteral("Hello, Wayland"));
     }
 
     void screenshotShowsWindowWhereItIs()
     {
-        const QImage shot = wltools::screenshot();
+        const QImage shot = input::screenshot();
         QVERIFY(shot.rect().contains(frame.adjusted(-1, -1, 1, 1)));
         // Inside the window's margin at two opposite corners, and just outside it.
         QCOMPARE(shot.pixelColor(frame.topLeft() + QPoint(2, 2)), background);

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+using namespace input;
 using namespace wltools;
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace input;
 using namespace xtools;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+using namespace input;
 using namespace xtools;
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QPushButton>
 
+using namespace input;
 using namespace xtools;
 
 // The size the form file lays the panel out at, as Designer shows it and a

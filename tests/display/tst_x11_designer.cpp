@@ -102,7 +102,7 @@ void tst_X11Designer::demoFormShowsPlaceholderAndChildren()
     QImage screen;
     std::optional<QPoint> corner;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (screen = xtools::screenshot().convertToFormat(QImage::Format_RGB32), corner = findPlaceholder(screen)), 30000);
+        (screen = input::screenshot().convertToFormat(QImage::Format_RGB32), corner = findPlaceholder(screen)), 30000);
     screen.save(QStringLiteral("designer-screenshot.png"));
 
     const QString log = QString::fromLocal8Bit(designer.readAllStandardError());

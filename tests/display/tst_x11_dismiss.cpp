@@ -15,6 +15,7 @@
 #include <QWidgetAction>
 #include <QScopeGuard>
 
+using namespace input;
 using namespace xtools;
 
 class tst_X11Dismiss : public QObject
@@ -296,8 +297,9 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     QFETCH(bool, coveredUnderThePointer);
     const QRect otherAt = geometry(otherWindow);
     const auto moveBack = [&] {
-        run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow),
-                                       QStringLiteral("-b"), QStringLiteral("remove,above")});
+        run(QStringLiteral("wmctrl"),
+            {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow), QStringLiteral("-b"),
+             QStringLiteral("remove,above")});
         xdotool({QStringLiteral("windowmove"), hex(otherWindow), QString::number(otherAt.x()),
                  QString::number(otherAt.y())});
     };
@@ -325,8 +327,9 @@ void tst_X11Dismiss::refusedApplicationDeactivationLeavesFocusAlone()
     // Above the form, not activated: the popup stays active. (KWin and Mutter
     // keep another client's window where it is when it asks to be raised.)
     if (overForm)
-        run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow),
-                                       QStringLiteral("-b"), QStringLiteral("add,above")});
+        run(QStringLiteral("wmctrl"),
+            {QStringLiteral("-i"), QStringLiteral("-r"), hex(otherWindow), QStringLiteral("-b"),
+             QStringLiteral("add,above")});
     QTRY_VERIFY(!QGuiApplication::topLevelAt(press)); // as the X server stacks them
     QVERIFY(!geometry(host->winId()).contains(press));
     refuse = true;

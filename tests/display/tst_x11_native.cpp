@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QWindow>
 
+using namespace input;
 using namespace xtools;
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+using namespace input;
 using namespace xtools;
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+using namespace input;
 using namespace xtools;
 
 class tst_X11Shadow : public QObject

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 
+using namespace input;
 using namespace wltools;
 
 namespace wlfixture {

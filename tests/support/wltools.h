@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
 // SPDX-License-Identifier: BSD-3-Clause
-// Real input and the compositor's view, for tests on a private headless
-// compositor (scripts/waysession): sway, KWin or Mutter. Pointer and keys
-// reach Qt as input from the seat's devices: on sway through swaymsg's seat
-// commands and wtype, on KWin through its fake input (kwin-input), on Mutter
-// through its remote-desktop session, held by tests/wayland/mutter-input.py.
+// The drivers of a private headless compositor (scripts/waysession): sway,
+// KWin or Mutter. Pointer and keys reach Qt as input from the seat's devices:
+// on sway through swaymsg's seat commands and wtype, on KWin through its fake
+// input (kwin-input), on Mutter through its remote-desktop session, held by
+// tests/wayland/mutter-input.py.
 // Where windows are is the compositor's to say, since a Qt top-level on
 // Wayland does not know its own position: sway's tree, or a KWin script;
 // Mutter has no such thing to ask, so there windows are found on its
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "colour.h"
+#include "input.h"
 #include "process.h"
 
 #include <QDBusArgument>
@@ -249,40 +250,9 @@ inline void mutterKey(const QString &name, bool pressed)
     mutterInput(QStringLiteral("Key"), {name, pressed ? QStringLiteral("true") : QStringLiteral("false")});
 }
 
-// --- any of them --------------------------------------------------------------
+// --- the drivers ----------------------------------------------------------
 
-// What the compositors do differently, each in one place: one per run,
-// chosen by VEX_COMPOSITOR. Points are in the compositor's layout coordinates.
-class Compositor
-{
-public:
-    virtual ~Compositor() = default;
-    virtual void moveTo(QPoint global) = 0;
-    virtual void button(bool pressed, int button) = 0;
-    virtual void clickHere(int n)
-    {
-        button(true, n);
-        button(false, n);
-    }
-    //! Whether tap() works: wlroots has no virtual touch, so sway does not.
-    virtual bool takesTouch() const { return false; }
-    //! A finger down and up at \a global.
-    virtual void tap(QPoint) {}
-    virtual void type(const QString &text) = 0;
-    //! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
-    virtual void chord(const QStringList &names) = 0;
-    virtual void key(const QString &name) { chord({name}); }
-    //! The whole output; one pixel per layout unit at scale 1.
-    virtual QImage screenshot() = 0;
-    // Mutter cannot be asked where a window is or be told to move, focus or
-    // close one: it answers none.
-    virtual QRect toplevel(const QString &) { return {}; }
-    virtual bool placeToplevel(const QString &, QPoint) { return false; }
-    virtual bool focusToplevel(const QString &) { return false; }
-    virtual bool closeToplevel(const QString &) { return false; }
-};
-
-class Sway : public Compositor
+class Sway : public support::Driver
 {
 public:
     void moveTo(QPoint at) override
@@ -320,7 +290,7 @@ public:
     bool closeToplevel(const QString &title) override { return swayOnTitle(title, {QStringLiteral("kill")}); }
 };
 
-class KWin : public Compositor
+class KWin : public support::Driver
 {
 public:
     void moveTo(QPoint at) override
@@ -330,6 +300,21 @@ public:
     void button(bool pressed, int n) override
     {
         kwinInput({pressed ? QStringLiteral("press") : QStringLiteral("release"), QString::number(n)});
+    }
+    // KWin 6 takes a fake release only from the connection that pressed, and
+    // lets the press go with that connection: the handle is that connection.
+    // KWin 5 keeps the press past it, and takes the release from any.
+    std::shared_ptr<void> hold(int n) override
+    {
+        auto held = std::make_shared<QProcess>();
+        held->start(QString::fromLocal8Bit(qgetenv("VEX_KWIN_INPUT")),
+                    {QStringLiteral("press"), QString::number(n), QStringLiteral("hold")});
+        held->waitForReadyRead(5000); // "holding": KWin has the press
+        return std::shared_ptr<void>(held.get(), [this, held, n](void *) {
+            held->kill();
+            held->waitForFinished();
+            button(false, n);
+        });
     }
     // KWin 6 keeps a fake press only while the connection that made it
     // lives: both go through one.
@@ -393,7 +378,7 @@ public:
     }
 };
 
-class Mutter : public Compositor
+class Mutter : public support::Driver
 {
 public:
     void moveTo(QPoint at) override
@@ -426,109 +411,12 @@ public:
     QImage screenshot() override { return mutterScreenshot(); }
 };
 
-inline Compositor &compositor()
-{
-    static const std::unique_ptr<Compositor> chosen = []() -> std::unique_ptr<Compositor> {
-        if (onKWin())
-            return std::make_unique<KWin>();
-        if (onMutter())
-            return std::make_unique<Mutter>();
-        return std::make_unique<Sway>();
-    }();
-    return *chosen;
-}
-
-inline void moveTo(QPoint global)
-{
-    compositor().moveTo(global);
-}
-
-//! Moves the pointer to \a global and waits until Qt has it over \a widget.
-//! A compositor may list a newly mapped window at once, but put it on the
-//! output only once the client has committed to its first configure: a
-//! click before that lands on what was there before, and is lost.
-inline bool hover(QPoint global, QWidget *widget)
-{
-    moveTo(global);
-    return QTest::qWaitFor([widget] { return widget->underMouse(); });
-}
-
-inline void press(int n = 1)
-{
-    compositor().button(true, n);
-}
-inline void release(int n = 1)
-{
-    compositor().button(false, n);
-}
-//! A click where the pointer is.
-inline void clickHere(int button = 1)
-{
-    compositor().clickHere(button);
-}
-inline void click(QPoint global, int button = 1)
-{
-    moveTo(global);
-    clickHere(button);
-}
-inline bool takesTouch()
-{
-    return compositor().takesTouch();
-}
-inline void tap(QPoint global)
-{
-    compositor().tap(global);
-}
-inline void type(const QString &text)
-{
-    compositor().type(text);
-}
-//! Presses and releases the key of an XKB keysym name: Escape, Return, Down...
-inline void key(const QString &name)
-{
-    compositor().key(name);
-}
-//! Holds the keys down in order and lets them go in reverse: Alt_L, Tab.
-//! Not on KWin, whose fake input presses and releases a key at once.
-inline void chord(const QStringList &names)
-{
-    compositor().chord(names);
-}
-inline QImage screenshot()
-{
-    return compositor().screenshot();
-}
-
 using support::colouredChild;
 
 //! The bounding box of a colour on the screen; null where it shows nowhere.
 inline QRect colourRect(const QColor &colour)
 {
-    return support::colourRect(screenshot(), colour);
-}
-
-//! Where the compositor has the content of the first top-level whose app_id
-//! (resource class) or title is \a name, in layout coordinates; null if there
-//! is none. Popups are not top-levels.
-inline QRect toplevel(const QString &name)
-{
-    return compositor().toplevel(name);
-}
-//! Moves the top-level titled \a title so that its content's top-left corner
-//! is at \a at; whether there was one.
-inline bool placeToplevel(const QString &title, QPoint at)
-{
-    return compositor().placeToplevel(title, at);
-}
-//! The compositor activates the top-level titled \a title, as a task bar would.
-inline bool focusToplevel(const QString &title)
-{
-    return compositor().focusToplevel(title);
-}
-//! The compositor closes the top-level titled \a title, as its close button would.
-inline bool closeToplevel(const QString &title)
-{
-    return compositor().closeToplevel(title);
+    return support::colourRect(input::screenshot(), colour);
 }
 
 inline bool onWayland()

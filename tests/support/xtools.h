@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026-2027 The VexPopupPanel authors
 // SPDX-License-Identifier: BSD-3-Clause
-// Real input and the window manager's view, for tests on a real X server.
-// Input goes through XTEST (xdotool); window state is read as other X clients
-// see it (xprop, xwininfo), not from Qt.
+// The window manager's view, for tests on a real X server, and the driver
+// of its input: XTEST (xdotool). Window state is read as other X clients see
+// it (xprop, xwininfo), not from Qt.
 #pragma once
 
 #include "VexPopupPanel.h"
+#include "input.h"
 #include "process.h"
 
 #include <QGuiApplication>
@@ -39,25 +40,23 @@ inline void xdotool(const QStringList &args)
     run(QStringLiteral("xdotool"), args);
 }
 
-inline void click(QPoint global, int button = 1)
+//! Input on any X11 window manager, through XTEST.
+class X11 : public support::Driver
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    xdotool({QStringLiteral("click"), QString::number(button)});
-}
-
-//! A click as a person's: the button held a moment while the program runs.
-inline void heldClick(QPoint global, int button = 1)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    xdotool({QStringLiteral("mousedown"), QString::number(button)});
-    QTest::qWait(150);
-    xdotool({QStringLiteral("mouseup"), QString::number(button)});
-}
-
-inline void key(const QString &keys)
-{
-    xdotool({QStringLiteral("key"), keys});
-}
+public:
+    void moveTo(QPoint at) override
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    void button(bool pressed, int n) override
+    {
+        xdotool({pressed ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QString::number(n)});
+    }
+    void clickHere(int n) override { xdotool({QStringLiteral("click"), QString::number(n)}); }
+    void type(const QString &text) override { xdotool({QStringLiteral("type"), text}); }
+    void chord(const QStringList &names) override { xdotool({QStringLiteral("key"), names.join(QLatin1Char('+'))}); }
+    QImage screenshot() override;
+};
 
 //! One property of a window (or of the root window for id 0), as xprop prints it.
 inline QString xprop(WId id, const QString &name)
@@ -93,7 +92,7 @@ inline QRect geometry(WId id)
 }
 
 //! The screen as it is shown, through the X server (and the compositor, if any).
-inline QImage screenshot()
+inline QImage X11::screenshot()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
@@ -127,7 +126,7 @@ using Host = QPointer<TRootVexPopUpPanel>;
 //! active for Qt and for the window manager alike; null if it never is.
 inline Host popUpByClick(QWidget *button, const TVexCustomPopupPanel *panel)
 {
-    click(centreOf(button));
+    input::click(centreOf(button));
     if (!QTest::qWaitFor([&] { return panel->rootPanel() && panel->rootPanel()->isActiveWindow(); }))
         return nullptr;
     const Host host = panel->rootPanel();
