@@ -690,12 +690,7 @@ void run()
     waitFor([] { return false; }, 300);
     auto *demoPanel = form->findChild<TVexPopupPanel *>(QStringLiteral("VexPopupPanel1"));
     // A colour swatch: a child with a colour of its own, kept in the popup.
-    auto *swatch = new QWidget(demoPanel);
-    swatch->setGeometry(300, 16, 40, 40);
-    swatch->setAutoFillBackground(true);
-    QPalette red = swatch->palette();
-    red.setColor(QPalette::Window, Qt::red);
-    swatch->setPalette(red);
+    support::colouredChild(demoPanel, Qt::red, QRect(300, 16, 40, 40));
     PanelMethod panel(demoPanel);
     for (int i = 0; i < 200; ++i)
         panel.cycle({40, 60});

@@ -25,10 +25,7 @@ private slots:
     {
         QVERIFY(wltools::onWayland());
         window.setWindowTitle(QStringLiteral("tst_wayland_session window"));
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, background);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
+        support::fill(&window, background);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(20, 20, 20, 20);
         layout->addWidget(edit);

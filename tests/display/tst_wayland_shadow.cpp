@@ -46,12 +46,7 @@ struct Scene
         form.resize(300, 80);
         button->setGeometry(10, 10, 100, 30);
         panel->resize(300, 200);
-        auto *fill = new QWidget(panel);
-        fill->setGeometry(panel->rect());
-        QPalette palette = fill->palette();
-        palette.setColor(QPalette::Window, marker);
-        fill->setPalette(palette);
-        fill->setAutoFillBackground(true);
+        colouredChild(panel, marker, panel->rect());
         QObject::connect(button, &QPushButton::clicked, panel,
                          [this] { panel->Popup(button->mapToGlobal(QPoint(0, button->height()))); });
         form.show();

@@ -46,11 +46,8 @@ struct Form : QWidget
         done->setGeometry(90, 70, 70, 26);
         swatch->setGeometry(10, 110, 40, 40);
         plain->setGeometry(60, 110, 40, 40);
-        for (QWidget *w : {swatch, plain})
-            w->setAutoFillBackground(true);
-        QPalette red = swatch->palette();
-        red.setColor(QPalette::Window, Qt::red);
-        swatch->setPalette(red);
+        support::fill(swatch, Qt::red);
+        plain->setAutoFillBackground(true);
         b->setObjectName(QStringLiteral("B"));
         b->resize(120, 60);
         inB->setGeometry(10, 10, 90, 26);

@@ -60,10 +60,7 @@ int runOnTopWindow(int argc, char **argv)
     QApplication app(argc, argv);
     QWidget w(nullptr, Qt::WindowStaysOnTopHint);
     w.setGeometry(onTopGeometry);
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, Qt::magenta);
-    w.setPalette(pal);
-    w.setAutoFillBackground(true);
+    support::fill(&w, Qt::magenta);
     w.show();
     return app.exec();
 }
@@ -209,12 +206,7 @@ void tst_X11Belonging::aboveAnotherApplicationsOnTopWindow()
     QVERIFY(other.waitForStarted());
     QTRY_VERIFY(shareOf(screenshot(), onTopGeometry, Qt::magenta) > 0.99);
     // A swatch of the popup where the other window is.
-    auto *swatch = new QWidget(panel);
-    swatch->setGeometry(60, 50, 60, 42);
-    QPalette green = swatch->palette();
-    green.setColor(QPalette::Window, Qt::green);
-    swatch->setPalette(green);
-    swatch->setAutoFillBackground(true);
+    QWidget *swatch = support::colouredChild(panel, Qt::green, QRect(60, 50, 60, 42));
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     // On a loaded machine the other program's window can take the activation

@@ -111,12 +111,7 @@ void tst_X11Native::everyPopupShowsEveryWindow()
         children.append({container, Qt::blue});
     }
     if (withNative) {
-        auto *native = new QWidget(panel);
-        native->setGeometry(230, 10, 90, 100);
-        QPalette green = native->palette();
-        green.setColor(QPalette::Window, Qt::green);
-        native->setPalette(green);
-        native->setAutoFillBackground(true);
+        QWidget *native = support::colouredChild(panel, Qt::green, QRect(230, 10, 90, 100));
         native->winId();
         children.append({native, Qt::green});
     }

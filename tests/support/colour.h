@@ -9,16 +9,22 @@
 
 namespace support {
 
+//! Paints all of \a w in \a colour, for a test to find on the screen.
+inline void fill(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 //! A child of \a parent at \a at, filled with \a colour, for colourRect() to find.
 inline QWidget *colouredChild(QWidget *parent, const QColor &colour, QRect at)
 {
     auto *w = new QWidget(parent);
     w->setGeometry(at);
     w->setFixedSize(at.size()); // also in a layout
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
+    fill(w, colour);
     return w;
 }
 

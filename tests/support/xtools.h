@@ -6,6 +6,7 @@
 #pragma once
 
 #include "VexPopupPanel.h"
+#include "colour.h"
 #include "input.h"
 #include "process.h"
 
