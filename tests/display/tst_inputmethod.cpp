@@ -4,7 +4,8 @@
 // arrives as the committed text, and neither the candidate window nor a
 // click on a candidate ends the popup (X11); a program whose only input so
 // far is what an input method made of keys it consumed can pop up (Wayland).
-// Real input, with IBus running (tests/ibus-session.sh).
+// The composition runs in a QMenu too, through QWidgetAction: a fault both
+// meet is IBus's or Qt's. Real input, with IBus running (tests/ibus-session.sh).
 #include "VexPopupPanel.h"
 #include "input.h"
 #include "wltools.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QWidgetAction>
 
 namespace {
 
@@ -72,37 +75,67 @@ class tst_InputMethod : public QObject
     Q_OBJECT
 
 private slots:
+    void pinyinInThePopup_data();
     void pinyinInThePopup();
     void popUpAfterInputMethodInputOnly();
 };
+
+void tst_InputMethod::pinyinInThePopup_data()
+{
+    QTest::addColumn<bool>("inMenu");
+    QTest::newRow("in the panel") << false;
+    QTest::newRow("in a QMenu") << true;
+}
 
 void tst_InputMethod::pinyinInThePopup()
 {
     if (!xtools::onX11())
         QSKIP("X11: sway never gives a Wayland popup the keys");
+    QFETCH(bool, inMenu);
     QWidget form;
     form.setGeometry(100, 100, 400, 80);
     auto *show = new QPushButton(QStringLiteral("Show"), &form);
     show->setGeometry(10, 10, 100, 30);
     auto *target = new QLineEdit(&form);
     target->setGeometry(200, 10, 180, 30);
-    auto *panel = new TVexPopupPanel(&form);
-    panel->resize(260, 60);
-    auto *field = new QLineEdit(panel);
-    field->setGeometry(10, 15, 240, 30);
+    auto *field = new QLineEdit;
     Preedit preedit;
     field->installEventFilter(&preedit);
     int asked = 0;
-    panel->SetOnBeforeHide([&](QObject *, bool &) { ++asked; });
-    connect(show, &QPushButton::clicked, panel, [&] { panel->PopupBelow(show); });
+    TVexPopupPanel *panel = nullptr;
+    QMenu *menu = nullptr;
+    if (inMenu) {
+        menu = new QMenu(&form);
+        field->setFixedSize(240, 30);
+        auto *action = new QWidgetAction(menu);
+        action->setDefaultWidget(field);
+        menu->addAction(action);
+        connect(menu, &QMenu::aboutToHide, &form, [&] { ++asked; });
+        connect(show, &QPushButton::clicked, menu, [&] { menu->popup(show->mapToGlobal(QPoint(0, show->height()))); });
+    } else {
+        panel = new TVexPopupPanel(&form);
+        panel->resize(260, 60);
+        field->setParent(panel);
+        field->setGeometry(10, 15, 240, 30);
+        panel->SetOnBeforeHide([&](QObject *, bool &) { ++asked; });
+        connect(show, &QPushButton::clicked, panel, [&] { panel->PopupBelow(show); });
+    }
     form.show();
     QVERIFY(xtools::waitUntilClickable(&form));
 
     for (int n = 1; n <= 2; ++n) {
         asked = 0;
         field->clear();
-        const xtools::Host host = xtools::popUpByClick(show, panel);
-        QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(n)));
+        QPointer<QWidget> host;
+        if (menu) {
+            input::click(xtools::centreOf(show));
+            QVERIFY2(QTest::qWaitFor([&] { return menu->isVisible(); }) && QTest::qWaitForWindowExposed(menu),
+                     qPrintable(QStringLiteral("popup %1").arg(n)));
+            host = menu;
+        } else {
+            host = xtools::popUpByClick(show, panel);
+            QVERIFY2(host, qPrintable(QStringLiteral("popup %1").arg(n)));
+        }
         input::click(xtools::centreOf(field));
         QTRY_VERIFY(field->hasFocus());
         // Committed by the space key: the first candidate.
@@ -110,20 +143,24 @@ void tst_InputMethod::pinyinInThePopup()
         QVERIFY(field->text().isEmpty()); // composed, not committed
         input::key(QStringLiteral("space"));
         QTRY_COMPARE(field->text(), QStringLiteral("你好"));
-        // Committed by a click on the first candidate.
-        QVERIFY(composeWithCandidates(preedit));
-        QTest::qWait(200);
-        const QRect candidates = candidateWindow();
-        input::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
-        QTRY_COMPARE(field->text(), QStringLiteral("你好你好"));
-        QTest::qWait(300); // IBus may keep its window up, with predictions
+        if (panel) {
+            // Committed by a click on the first candidate: a QMenu takes such
+            // a click, outside it, for its end.
+            QVERIFY(composeWithCandidates(preedit));
+            QTest::qWait(200);
+            const QRect candidates = candidateWindow();
+            input::click({candidates.left() + 45, candidates.top() + candidates.height() * 3 / 4});
+            QTRY_COMPARE(field->text(), QStringLiteral("你好你好"));
+            QTest::qWait(300); // IBus may keep its window up, with predictions
+        }
         QVERIFY2(host && host->isVisible(), qPrintable(QStringLiteral("popup %1 ended").arg(n)));
         QVERIFY(host->isActiveWindow());
         QCOMPARE(asked, 0);
         input::click(xtools::centreOf(target));
-        QTRY_VERIFY(!panel->rootPanel());
+        QTRY_VERIFY(panel ? !panel->rootPanel() : !menu->isVisible());
         QCOMPARE(asked, 1);
-        QTRY_VERIFY(target->hasFocus());
+        if (panel) // a QMenu keeps the click that ends it
+            QTRY_VERIFY(target->hasFocus());
     }
 }
 
