@@ -19,10 +19,7 @@ orcalog=${A11Y_ORCA_LOG:?run it in scripts/a11ysession --orca LOG}
 mkdir -p "$out"
 rm -f "$out"/{events.log,marks,tree-form.txt,tree-popup.txt,demo.err}
 
-wait_until() { # wait_until SECONDS COMMAND...
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.05; done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
 lines() { wc -l <"$1"; }
 # Until neither log has grown for half a second: the events are delivered and
 # Orca is done with them.

@@ -16,27 +16,26 @@ shift
 panel=disable
 [[ -n ${DISPLAY-} && -z ${WAYLAND_DISPLAY-} ]] && panel=/usr/libexec/ibus-ui-gtk3
 ibus-daemon --daemonize --replace --config=/usr/libexec/ibus-memconf --panel="$panel" >/dev/null 2>&1
-# Waits up to 10 s for a command to succeed.
-settle() { for _ in $(seq 100); do "$@" && return; sleep 0.1; done; false; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
 # Whether a name has its owner on this session's IBus bus.
 owned() {
     dbus-send --address="$(ibus address)" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q 'boolean true'
 }
 engine() { ibus engine 2>/dev/null; }
-settle owned org.freedesktop.IBus || { echo "ibus-session: ibus-daemon did not start" >&2; exit 1; }
+wait_until 10 owned org.freedesktop.IBus || { echo "ibus-session: ibus-daemon did not start" >&2; exit 1; }
 if [[ $panel != disable ]]; then
     # The candidate window's program, slow to start on a loaded machine.
-    settle owned org.freedesktop.IBus.Panel || { echo "ibus-session: the IBus panel did not start" >&2; exit 1; }
+    wait_until 10 owned org.freedesktop.IBus.Panel || { echo "ibus-session: the IBus panel did not start" >&2; exit 1; }
     # Once up, the panel selects an engine of its own. A selection made while
     # that one is pending cancels it, and the panel then crashes at its first
     # candidates (IBus 1.5.27): ours comes after it.
-    settle engine >/dev/null || { echo "ibus-session: the IBus panel selected no engine" >&2; exit 1; }
+    wait_until 10 engine >/dev/null || { echo "ibus-session: the IBus panel selected no engine" >&2; exit 1; }
 fi
 # Once: its status is a failure even when it switched, from setxkbmap, which
 # it runs with no layout for an engine of the default layout.
 ibus engine libpinyin >/dev/null 2>&1 || true
-settle eval '[[ $(engine) == libpinyin ]]' || { echo "ibus-session: the pinyin engine did not start" >&2; exit 1; }
+wait_until 10 eval '[[ $(engine) == libpinyin ]]' || { echo "ibus-session: the pinyin engine did not start" >&2; exit 1; }
 status=0
 QT_IM_MODULE=ibus "$@" || status=$?
 ibus exit >/dev/null 2>&1 || true

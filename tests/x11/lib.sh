@@ -3,11 +3,7 @@
 # What the X11 shell tests ask of the X server, as other X clients see it.
 # Sourced.
 
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-    local end=$((SECONDS + $1)); shift
-    until "$@"; do ((SECONDS < end)) || return 1; sleep 0.02; done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
 # field WINDOW NAME: one line of xwininfo's, e.g. 'Absolute upper-left X'.
 field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
 # The window manager's active window.

@@ -18,7 +18,7 @@ trap 'kill $pid $spy 2>/dev/null || true; rm -rf "$work"' EXIT
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Popup at the mouse$' | head -n1) ||
     fail "the example showed no window"
 form=$(hex "$window")
-wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
+wait_until 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
 
 px=$((fx + 150)) py=$((fy + 120))
@@ -28,7 +28,7 @@ popup_at_mouse() {
     [[ $popup != "$form" && $(field "$popup" 'Absolute upper-left X') == "$px"
        && $(field "$popup" 'Absolute upper-left Y') == "$py" ]]
 }
-wait_for 10 popup_at_mouse || fail "no popup at the mouse, $px,$py"
+wait_until 10 popup_at_mouse || fail "no popup at the mouse, $px,$py"
 [[ $(field "$popup" Width)x$(field "$popup" Height) == 200x70 ]] || fail "the popup is not the panel's size"
 # What the library's X11 backend gives the host: gone, it would be a utility
 # window with a task-bar entry.
@@ -44,7 +44,7 @@ pixels=$(import -window root -crop 5x5+$px+$py +repage txt:- | awk 'NR > 1 {prin
 xdotool mousemove $((px + 16)) $((py + 16)) click 1
 # xprop lists the active window at the start, then every change.
 xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active" & spy=$!
-wait_for 10 test -s "$work/active"
+wait_until 10 test -s "$work/active"
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
 # The window manager may hand the activation to the form, or to nothing,
 # and under load may have the component's request to take it back before it
@@ -52,7 +52,7 @@ xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
 # has it after the click, as it had before.
 sleep 1
 refused() { [[ $(tail -n1 "$work/active" | awk '{print $NF}') == "$popup" ]]; }
-wait_for 10 refused ||
+wait_until 10 refused ||
     fail "the ticked popup did not take the activation back (form $form, popup $popup, active in turn: $(awk '{print $NF}' "$work/active" | tr '\n' ' '))"
 viewable() { [[ $(xwininfo -id "$popup" 2>/dev/null) == *IsViewable* ]]; } # not a pipe: see package.sh
 viewable || fail "the ticked popup went away"
@@ -60,7 +60,7 @@ viewable || fail "the ticked popup went away"
 xdotool mousemove $((px + 16)) $((py + 16)) click 1
 xdotool mousemove $((fx + 20)) $((fy + 250)) click 1
 hidden() { ! viewable; }
-wait_for 10 hidden || fail "the unticked popup stayed"
+wait_until 10 hidden || fail "the unticked popup stayed"
 
 wmctrl -i -c "$form"
 wait "$pid" || fail "the example exited with status $?"

@@ -23,7 +23,7 @@ trap 'kill ${pid-} $other_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 other=$(hex "$(xdotool search --sync --onlyvisible --class xmessage | head -n1)")
 "$demo" & pid=$!
 form=$(hex "$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)")
-wait_for 10 test "$(active)" = "$form" || fail "the form never became active"
+wait_until 10 test "$(active)" = "$form" || fail "the form never became active"
 fx=$(field "$form" 'Absolute upper-left X') fy=$(field "$form" 'Absolute upper-left Y')
 fw=$(field "$form" Width)
 ox=$(field "$other" 'Absolute upper-left X') oy=$(field "$other" 'Absolute upper-left Y')
@@ -36,7 +36,7 @@ settled() { # the active window stays the same for a moment
     local a; a=$(active); sleep 0.05; [[ $(active) == "$a" ]]
 }
 show_popup() {
-    popup_active || { xdotool mousemove $bx $by click 1; wait_for 10 popup_active; }
+    popup_active || { xdotool mousemove $bx $by click 1; wait_until 10 popup_active; }
 }
 popup_shot() { # moves the pointer off the popup first: no hover highlight
     xdotool mousemove 1270 1010
@@ -52,7 +52,7 @@ pw=$(field "$popup" Width) ph=$(field "$popup" Height)
 popup_shot "$work/first.png"
 hide_popup() {
     xdotool mousemove $ex $ey click 1
-    wait_for 10 test "$(active)" = "$form"
+    wait_until 10 test "$(active)" = "$form"
 }
 hide_popup || fail "a click into the form did not hide the popup"
 # Warm up first: the first popups fill Qt's glyph and style caches.
