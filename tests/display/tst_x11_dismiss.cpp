@@ -480,6 +480,8 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
     // compositing window manager puts it on the screen some frames after Qt
     // has it exposed, over a background that may be dark.
     auto popupImage = [&](const Host &host) {
+        if (!host)
+            return QImage();
         const QRect where = geometry(host->winId());
         const QImage painted = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage image;
@@ -522,9 +524,15 @@ void tst_X11Dismiss::manyShowsAndHidesKeepTheFullPopup()
         panel->hide();
         QVERIFY(panel->Popup(at));
         const Host atOnce = panel->rootPanel();
+        const int asked = calls;
         QVERIFY(atOnce);
-        QTRY_VERIFY(atOnce->isActiveWindow());
-        QTRY_COMPARE(popupImage(atOnce), reference);
+        QTRY_VERIFY(!atOnce || atOnce->isActiveWindow());
+        QTRY_VERIFY(!atOnce || popupImage(atOnce) == reference);
+        QVERIFY2(atOnce,
+                 qPrintable(QStringLiteral("quick popup %1 ended, %2 asked; the form %3 active")
+                                .arg(i + 1)
+                                .arg(calls - asked)
+                                .arg(form->isActiveWindow() ? QStringLiteral("is") : QStringLiteral("is not"))));
     }
     clickForm();
     QTRY_VERIFY(hidden());
