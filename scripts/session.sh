@@ -21,18 +21,6 @@ end_session() {
     rm -rf "$tmp" || echo "${0##*/}: could not remove $tmp" >&2
 }
 
-# private_bus SCRIPT ARGS...: runs the calling script again inside
-# dbus-run-session, unless this is that run: a session bus of the session's
-# own, which the desktop, its helpers and the command share, and which ends
-# after them.
-private_bus() {
-    if [[ -n ${VEX_PRIVATE_BUS-} ]]; then
-        unset VEX_PRIVATE_BUS
-        return
-    fi
-    VEX_PRIVATE_BUS=1 exec dbus-run-session -- "$@"
-}
-
 # wait_for WHAT CONDITION...: polls for up to 10 s while every started
 # process lives; otherwise tells the logs and ends the session.
 wait_for() {

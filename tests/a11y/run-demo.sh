@@ -19,7 +19,7 @@ orcalog=${A11Y_ORCA_LOG:?run it in scripts/a11ysession --orca LOG}
 mkdir -p "$out"
 rm -f "$out"/{events.log,marks,tree-form.txt,tree-popup.txt,demo.err}
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell.sh"
 lines() { wc -l <"$1"; }
 # Until neither log has grown for half a second: the events are delivered and
 # Orca is done with them.

@@ -8,15 +8,12 @@
 set -euo pipefail
 command -v ibus-daemon >/dev/null && [[ -x /usr/libexec/ibus-engine-libpinyin ]] ||
     { echo "ibus-session: ibus and ibus-libpinyin are not installed" >&2; exit 77; }
-if [[ ${1-} != --inside ]]; then
-    exec dbus-run-session -- "${BASH_SOURCE[0]}" --inside "$@"
-fi
-shift
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell.sh"
+private_bus "${BASH_SOURCE[0]}" "$@"
 # Settings in memory, not in the user's dconf; the candidate window on X11.
 panel=disable
 [[ -n ${DISPLAY-} && -z ${WAYLAND_DISPLAY-} ]] && panel=/usr/libexec/ibus-ui-gtk3
 ibus-daemon --daemonize --replace --config=/usr/libexec/ibus-memconf --panel="$panel" >/dev/null 2>&1
-source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
 # Whether a name has its owner on this session's IBus bus.
 owned() {
     dbus-send --address="$(ibus address)" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

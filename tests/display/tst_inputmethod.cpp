@@ -98,14 +98,13 @@ void tst_InputMethod::pinyinInThePopup()
     show->setGeometry(10, 10, 100, 30);
     auto *target = new QLineEdit(&form);
     target->setGeometry(200, 10, 180, 30);
-    auto *field = new QLineEdit;
-    Preedit preedit;
-    field->installEventFilter(&preedit);
     int asked = 0;
     TVexPopupPanel *panel = nullptr;
     QMenu *menu = nullptr;
+    QLineEdit *field = nullptr;
     if (inMenu) {
         menu = new QMenu(&form);
+        field = new QLineEdit(menu);
         field->setFixedSize(240, 30);
         auto *action = new QWidgetAction(menu);
         action->setDefaultWidget(field);
@@ -115,11 +114,13 @@ void tst_InputMethod::pinyinInThePopup()
     } else {
         panel = new TVexPopupPanel(&form);
         panel->resize(260, 60);
-        field->setParent(panel);
+        field = new QLineEdit(panel);
         field->setGeometry(10, 15, 240, 30);
         panel->SetOnBeforeHide([&](QObject *, bool &) { ++asked; });
         connect(show, &QPushButton::clicked, panel, [&] { panel->PopupBelow(show); });
     }
+    Preedit preedit;
+    field->installEventFilter(&preedit);
     form.show();
     QVERIFY(xtools::waitUntilClickable(&form));
 

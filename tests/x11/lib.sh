@@ -3,7 +3,7 @@
 # What the X11 shell tests ask of the X server, as other X clients see it.
 # Sourced.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell.sh"
 # field WINDOW NAME: one line of xwininfo's, e.g. 'Absolute upper-left X'.
 field() { xwininfo -id "$1" | awk -v f="$2" -F: '$1 ~ f {gsub(/ /, "", $2); print $2}'; }
 # The window manager's active window.
